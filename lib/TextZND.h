@@ -1,0 +1,21 @@
+// Console text output and line input: every screen line goes through here.
+// The line end is LF CR; each Put of a string and each Put_Line is one write.
+#pragma once
+
+#include <string>
+
+namespace TextZND {
+
+void Put(char Item);
+void Put(const std::string& Item);
+void Put_Line(const std::string& Item);
+void New_Line(int Count = 1);
+
+// Reads one edited line into Item, whose length is the capacity (Item.size() - 1
+// characters can be typed), then writes LF CR. The n typed characters replace
+// Item's first n positions, the rest keep their contents; Last := n (strings are
+// indexed from 1). At end of input the line holds what was typed so far and
+// Console::Caller_Gone() tells the prompts above that the caller is gone.
+void Get_Line(std::string& Item, int& Last);
+
+}  // namespace TextZND

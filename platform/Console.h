@@ -1,0 +1,54 @@
+// The DOS console services on a Linux terminal, pipe or socket: standard output
+// fd 1, standard input fd 0. The only place that reads or writes them.
+#pragma once
+
+#include <string>
+
+namespace Console {
+
+// Once at program start: ignores SIGPIPE, catches SIGHUP and SIGTERM (they only
+// set the caller-gone flag and interrupt a read), and puts fd 0 into raw mode
+// when it is a terminal. The terminal is restored by Restore, which also runs
+// at exit.
+void Start();
+
+// Puts the terminal back as Start found it. Safe to call more than once.
+void Restore();
+
+// Writes the bytes with one write(2) on fd 1, looping only on a partial write
+// or EINTR. Failures (a hung-up socket) are ignored.
+void Write(const std::string& Bytes);
+
+// DOS buffered keyboard input (function 0Ah) with a buffer of Capacity: stores
+// and echoes at most Capacity - 1 printable bytes (32..126, 128..255), BS or DEL
+// removes the last one (echo BS blank BS), CR or LF ends the line and is echoed
+// as CR only; an LF or NUL right after the CR that ended the previous line is
+// dropped, other control bytes are ignored, ESC sequences are swallowed. At end
+// of input or once the caller is gone it returns what was typed so far and
+// Caller_Gone() is true. Never loops on a closed input.
+std::string Read_Line(int Capacity);
+
+// True when fd 0 is a terminal and a byte is waiting; the byte is not taken
+// (an LF or NUL left over from the last CR LF / CR NUL is dropped, not seen
+// as a key). Never true when fd 0 is not a terminal.
+bool Key_Waiting();
+
+// True once end of input was read, a read failed, or SIGHUP/SIGTERM arrived.
+bool Caller_Gone();
+
+// True when fd 0 is a terminal.
+bool Is_Terminal();
+
+// The platform's standard text output and input, the second console path of
+// a few library reports and of the listing: lines end CR LF. Unbuffered, so
+// its bytes and those of Write reach fd 1 in call order.
+void Std_Put(const std::string& Text);
+void Std_Put_Line(const std::string& Text);
+// Reads one line of standard text input as Read_Line (1) does.
+void Std_Get_Line();
+
+// Tests only: forgets the caller-gone flag and any byte kept back, so that a
+// test can feed fd 0 anew.
+void Reset();
+
+}  // namespace Console

@@ -1,0 +1,85 @@
+#include "tests/support/Console_Capture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Console.h"
+
+namespace Test_Support {
+
+namespace {
+
+std::string Temp_Name(const char* Stem) {
+  std::string Pattern = std::string("/tmp/vx-") + Stem + "-XXXXXX";
+  int Fd = mkstemp(Pattern.data());
+  if (Fd < 0) throw std::runtime_error("mkstemp failed");
+  close(Fd);
+  return Pattern;
+}
+
+}  // namespace
+
+void Write_File(const std::string& Path, const std::string& Bytes) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  if (!Out) throw std::runtime_error("cannot write " + Path);
+}
+
+std::string Read_File(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + Path);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+bool File_Exists(const std::string& Path) { return std::filesystem::exists(Path); }
+
+Console_Capture::Console_Capture(const std::string& Input) {
+  In_Path = Temp_Name("in");
+  Out_Path = Temp_Name("out");
+  Write_File(In_Path, Input);
+  Saved_In = dup(0);
+  Saved_Out = dup(1);
+  int In = open(In_Path.c_str(), O_RDONLY);
+  int Out = open(Out_Path.c_str(), O_WRONLY | O_TRUNC);
+  dup2(In, 0);
+  dup2(Out, 1);
+  close(In);
+  close(Out);
+  Console::Reset();
+}
+
+Console_Capture::~Console_Capture() {
+  dup2(Saved_In, 0);
+  dup2(Saved_Out, 1);
+  close(Saved_In);
+  close(Saved_Out);
+  std::remove(In_Path.c_str());
+  std::remove(Out_Path.c_str());
+  Console::Reset();
+}
+
+std::string Console_Capture::Output() const { return Read_File(Out_Path); }
+
+Scratch_Dir::Scratch_Dir() {
+  std::string Pattern = "/tmp/vx-dir-XXXXXX";
+  if (!mkdtemp(Pattern.data())) throw std::runtime_error("mkdtemp failed");
+  Path = Pattern;
+  Old = std::filesystem::current_path();
+  std::filesystem::current_path(Path);
+}
+
+Scratch_Dir::~Scratch_Dir() {
+  std::error_code Ignored;
+  std::filesystem::current_path(Old, Ignored);
+  std::filesystem::remove_all(Path, Ignored);
+}
+
+}  // namespace Test_Support

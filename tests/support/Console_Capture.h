@@ -1,0 +1,35 @@
+// In-process test support: the console's fd 0 fed from a string, its fd 1
+// collected, and a scratch working directory per test.
+#pragma once
+
+#include <string>
+
+namespace Test_Support {
+
+// While alive, fd 0 reads Input (then end of input) and fd 1 goes to a file.
+struct Console_Capture {
+  explicit Console_Capture(const std::string& Input = "");
+  ~Console_Capture();
+  // Every byte written to fd 1 so far.
+  std::string Output() const;
+
+  int Saved_In = -1;
+  int Saved_Out = -1;
+  std::string In_Path;
+  std::string Out_Path;
+};
+
+// While alive, the process works in a fresh empty directory, removed afterwards.
+struct Scratch_Dir {
+  Scratch_Dir();
+  ~Scratch_Dir();
+  std::string Path;
+  std::string Old;
+};
+
+// Test helpers for files in the current directory (host names, no DOS resolution).
+void Write_File(const std::string& Path, const std::string& Bytes);
+std::string Read_File(const std::string& Path);
+bool File_Exists(const std::string& Path);
+
+}  // namespace Test_Support
