@@ -1,0 +1,25 @@
+// The program driver: the module's start-up constants and Vantorix::Main,
+// which chooses between a caller's visit and the unattended maintenance run.
+#pragma once
+
+#include <string>
+
+namespace Vantorix {
+
+// First line of every run, of the menu and of the product information.
+inline const std::string Banner = "Vantorix v1.10 - rate the files you download";
+
+inline const std::string Activity_Log_Name = "Activity.Log";
+inline const std::string Cfg_Name = "Vantorix.Cfg";
+inline const std::string Log_Name = "Vantorix.Log";
+inline const std::string Tmp_Name = "Vantorix.Tmp";
+inline const std::string Txt_Name = "Vantorix.Txt";
+inline const std::string Use_Name = "Vantorix.Use";
+inline const std::string FileUser_Dir = "FileUser\\";
+inline const std::string User_Rec_Name = "UserRec.Bin";
+
+// Never lets a failure escape: the outer handler reports it, waits five
+// seconds and returns, so the program always ends normally.
+void Main();
+
+}  // namespace Vantorix

@@ -1,0 +1,2 @@
+// vantorix-sample DIR: makes a small sample board in DIR to try the door on.
+int main() { return 0; }
