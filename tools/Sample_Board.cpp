@@ -43,7 +43,7 @@ const Sample_File_Type Sample_Files[] = {
     {"ADVENT.ZIP", 2, "The classic cave adventure", "ANN BAKER", 180224, 0},
     {"SOLITR.ZIP", 2, "Seven kinds of patience", "ERIC STONE", 98304, 0},
     {"TREK.ZIP", 2, "Space strategy for one to four players", "BOB MILLER", 409600, 150},
-    {"MINES.ZIP", 2, "Clear the minefield", "JOHN SMITH", 24576, 0},
+    {"MINES.ZIP", 2, "Clear the minefield", "GUS HALL", 24576, 0},
     {"GOLF.ZIP", 2, "Eighteen holes of text-mode golf", "ERIC STONE", 143360, 0},
     {"BBSLIST.TXT", 3, "Boards in the area code, updated monthly", "SAM SYSOP", 18432, 0},
     {"MODEMS.TXT", 3, "Init strings for popular modems", "CARL JONES", 22528, 0},
