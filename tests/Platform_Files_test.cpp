@@ -1,0 +1,341 @@
+// DOS names on a case-sensitive file system, text and record files, atomic replacement.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/Failures.h"
+#include "platform/Dos_Error.h"
+#include "platform/Files.h"
+#include "tests/support/Console_Capture.h"
+
+namespace {
+
+using Test_Support::File_Exists;
+using Test_Support::Read_File;
+using Test_Support::Write_File;
+
+std::set<std::string> Names_In(const std::string& Directory) {
+  std::set<std::string> Names;
+  DIR* Stream = opendir(Directory.c_str());
+  while (dirent* Entry = Stream ? readdir(Stream) : nullptr)
+    if (std::string(Entry->d_name) != "." && std::string(Entry->d_name) != "..") Names.insert(Entry->d_name);
+  if (Stream) closedir(Stream);
+  return Names;
+}
+
+std::vector<std::string> Lines_Of(const std::string& Dos_Name) {
+  Files::Text_File_Type File;
+  Files::Open(File, Dos_Name);
+  std::vector<std::string> Lines;
+  while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File));
+  EXPECT_THROW(Files::Get_Line(File), End_Error_Type);
+  Files::Close(File);
+  return Lines;
+}
+
+std::vector<std::uint8_t> Bytes_Of(const std::string& Text) { return {Text.begin(), Text.end()}; }
+
+// A file-size limit stands in for a full disk (CI runs as root, so permissions cannot).
+struct Size_Limit {
+  explicit Size_Limit(rlim_t Bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit Limit = Old;
+    Limit.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &Limit);
+  }
+  ~Size_Limit() { setrlimit(RLIMIT_FSIZE, &Old); }
+  rlimit Old{};
+};
+
+TEST(Files_Names, ExactSpellingWinsOverOtherCase) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("foo.zip", "lower");
+  Write_File("FOO.ZIP", "upper");
+  EXPECT_EQ(Files::Host_Path("foo.zip"), "foo.zip");
+  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "FOO.ZIP");
+  const std::string Other = Files::Host_Path("Foo.Zip");
+  EXPECT_TRUE(Other == "foo.zip" || Other == "FOO.ZIP") << Other;
+}
+
+TEST(Files_Names, EveryComponentResolvedWithoutCase) {
+  Test_Support::Scratch_Dir Dir;
+  mkdir("fileuser", 0777);
+  Write_File("fileuser/abc.txt", "x\r\n");
+  EXPECT_EQ(Files::Host_Path("FileUser\\ABC.TXT"), "fileuser/abc.txt");
+  EXPECT_EQ(Files::Host_Path("FileUser\\"), "fileuser/");
+  EXPECT_EQ(Lines_Of("FILEUSER\\Abc.Txt"), std::vector<std::string>{"x"});
+  // A missing name keeps the program's spelling, also below a resolved directory.
+  EXPECT_EQ(Files::Host_Path("FileUser\\NEW.ZIP"), "fileuser/NEW.ZIP");
+  EXPECT_EQ(Files::Host_Path("Missing\\NEW.ZIP"), "Missing/NEW.ZIP");
+}
+
+TEST(Files_Names, CreatedFileGetsTheProgramsSpelling) {
+  Test_Support::Scratch_Dir Dir;
+  Files::Text_File_Type File;
+  Files::Create(File, "AllFiles.Txt");
+  Files::Close(File);
+  EXPECT_EQ(Names_In("."), std::set<std::string>{"AllFiles.Txt"});
+}
+
+TEST(Files_Names, CreateReusesAnExistingFileOfAnotherCase) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("foo.zip", "old contents\r\n");
+  Files::Text_File_Type File;
+  Files::Create(File, "FOO.ZIP");
+  Files::Put_Line(File, "new");
+  Files::Close(File);
+  EXPECT_EQ(Names_In("."), std::set<std::string>{"foo.zip"});
+  EXPECT_EQ(Read_File("foo.zip"), "new\r\n");
+}
+
+TEST(Files_Names, CacheSeesFilesChangedBehindItsBack) {
+  Test_Support::Scratch_Dir Dir;
+  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "FOO.ZIP");  // listing read and cached now
+  Write_File("foo.zip", "made by another process");
+  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "foo.zip");
+  std::remove("foo.zip");
+  Write_File("Foo.Zip", "renamed meanwhile");
+  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "Foo.Zip");
+}
+
+TEST(Files_Names, CacheSeesAChangeThatKeptTheDirectoryTime) {
+  // A coarse file-system clock can give a change the time the directory had
+  // when it was listed; here that time is put back by hand.
+  Test_Support::Scratch_Dir Dir;
+  timespec Now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", Now, 0), 0);
+  struct stat Listed {};
+  ASSERT_EQ(stat(".", &Listed), 0);
+  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "FOO.ZIP");
+  Write_File("foo.zip", "unseen");
+  const timespec Kept[2] = {Listed.st_atim, Listed.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", Kept, 0), 0);
+  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "foo.zip");
+}
+
+TEST(Files_Names, CacheFollowsOwnDeleteAndRename) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("a.txt", "a");
+  EXPECT_EQ(Files::Host_Path("A.TXT"), "a.txt");
+  EXPECT_EQ(Files::Rename("A.TXT", "B.TXT"), DOS_Error_Type::OK);
+  EXPECT_EQ(Names_In("."), std::set<std::string>{"B.TXT"});
+  EXPECT_EQ(Files::Host_Path("A.TXT"), "A.TXT");
+  EXPECT_EQ(Files::Host_Path("b.txt"), "B.TXT");
+  EXPECT_EQ(Files::Delete("b.txt"), DOS_Error_Type::OK);
+  EXPECT_TRUE(Names_In(".").empty());
+  EXPECT_EQ(Files::Host_Path("b.txt"), "b.txt");
+}
+
+struct Reading_Case {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Lines;
+};
+
+TEST(Files_Text, LineEndsCtrlZAndLastLine) {
+  const Reading_Case Cases[] = {
+      {"CRLF", "a\r\nb\r\n", {"a", "b"}},
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"Mixed", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+      {"LoneCRStaysInTheLine", "a\rb\r\n", {"a\rb"}},
+      {"NoFinalLineEnd", "a\r\nlast", {"a", "last"}},
+      {"CRBeforeEndOfFileIsALineEnd", "a\r", {"a"}},
+      {"CtrlZEndsTheFile", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"CtrlZAfterLineEnd", "a\r\n\x1a", {"a"}},
+      {"OnlyCtrlZ", "\x1a", {}},
+      {"Empty", "", {}},
+      {"EmptyLines", "\r\n\n\r\n", {"", "", ""}},
+  };
+  Test_Support::Scratch_Dir Dir;
+  for (const Reading_Case& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Write_File("T.TXT", Case.Bytes);
+    EXPECT_EQ(Lines_Of("T.TXT"), Case.Lines);
+  }
+}
+
+TEST(Files_Text, LongLinesReadWholeAcrossBlocks) {
+  Test_Support::Scratch_Dir Dir;
+  const std::string Long(100000, 'x');
+  // A CR LF split over the first two 64 KiB blocks must still be one line end.
+  const std::string Straddling(65535, 'y');
+  Write_File("LONG.TXT", Long + "\r\n" + Straddling + "\r\nend");
+  EXPECT_EQ(Lines_Of("LONG.TXT"), (std::vector<std::string>{Long, Straddling, "end"}));
+  Write_File("SPLIT.TXT", std::string(65535, 'z') + "\r\nnext\r\n");
+  EXPECT_EQ(Lines_Of("SPLIT.TXT"), (std::vector<std::string>{std::string(65535, 'z'), "next"}));
+}
+
+TEST(Files_Text, SkipLineSkipsAWholeLongLine) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("S.TXT", std::string(70000, 's') + "\nsecond\n");
+  Files::Text_File_Type File;
+  Files::Open(File, "S.TXT");
+  Files::Skip_Line(File);
+  EXPECT_EQ(Files::Get_Line(File), "second");
+  EXPECT_TRUE(Files::End_Of_File(File));
+  Files::Close(File);
+}
+
+TEST(Files_Text, WritingEndsLinesCRLF) {
+  Test_Support::Scratch_Dir Dir;
+  Files::Text_File_Type File;
+  Files::Create(File, "OUT.TXT");
+  Files::Put(File, "ab");
+  Files::Put_Line(File, "cd");
+  Files::Put_Line(File, "");
+  Files::Put_Line(File, std::string(70000, 'w'));  // more than one buffer's worth
+  Files::Close(File);
+  Files::Close(File);  // a closed file stays closed
+  EXPECT_EQ(Read_File("OUT.TXT"), "abcd\r\n\r\n" + std::string(70000, 'w') + "\r\n");
+}
+
+TEST(Files_Text, OpenAndCreateFailures) {
+  Test_Support::Scratch_Dir Dir;
+  Files::Text_File_Type File;
+  EXPECT_THROW(Files::Open(File, "NONE.TXT"), Name_Error_Type);
+  EXPECT_THROW(Files::Open(File, "NODIR\\NONE.TXT"), Name_Error_Type);
+  EXPECT_THROW(Files::Create(File, "NODIR\\NEW.TXT"), Name_Error_Type);
+  mkdir("SUB", 0777);
+  EXPECT_THROW(Files::Open(File, "SUB"), Name_Error_Type);
+}
+
+TEST(Files_Text, CloseReportsAFullDisk) {
+  Test_Support::Scratch_Dir Dir;
+  Files::Text_File_Type File;
+  Files::Create(File, "FULL.TXT");
+  Files::Put_Line(File, std::string(100, 'f'));
+  Size_Limit Limit(10);
+  try {
+    Files::Close(File);
+    ADD_FAILURE() << "no failure";
+  } catch (const Name_Error_Type&) {
+    ADD_FAILURE() << "a full disk is not a missing file";
+  } catch (const Failure_Type& Failure) {
+    EXPECT_NE(std::string(Failure.what()).find("WRITE_ERROR"), std::string::npos) << Failure.what();
+  }
+  EXPECT_EQ(File.Fd, -1);
+}
+
+TEST(Files_Prefix, ShortMissingAndWhole) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("userrec.bin", "0123456789");
+  EXPECT_EQ(Files::Read_Prefix("UserRec.Bin", 4), Bytes_Of("0123"));
+  EXPECT_EQ(Files::Read_Prefix("UserRec.Bin", 10), Bytes_Of("0123456789"));
+  EXPECT_THROW(Files::Read_Prefix("UserRec.Bin", 11), End_Error_Type);
+  EXPECT_THROW(Files::Read_Prefix("MakeWild.Dat", 1), Name_Error_Type);
+}
+
+TEST(Files_Replace, KeepsTheTailWhenAsked) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("userrec.bin", std::string(8, 'A') + "TAIL");
+  Files::Replace("UserRec.Bin", Bytes_Of("BBBBBBBB"), true);
+  EXPECT_EQ(Read_File("userrec.bin"), "BBBBBBBBTAIL");
+  Files::Replace("UserRec.Bin", Bytes_Of("CC"), false);
+  EXPECT_EQ(Read_File("userrec.bin"), "CC");
+  EXPECT_EQ(Names_In("."), std::set<std::string>{"userrec.bin"});
+  Files::Replace("NEW.BIN", Bytes_Of("n"), true);  // a file that was not there
+  EXPECT_EQ(Read_File("NEW.BIN"), "n");
+}
+
+TEST(Files_Replace, FailedWriteLeavesTheOldFileWhole) {
+  Test_Support::Scratch_Dir Dir;
+  const std::string Old(733, 'A');
+  Write_File("UserRec.Bin", Old);
+  {
+    Size_Limit Limit(100);
+    EXPECT_THROW(Files::Replace("UserRec.Bin", std::vector<std::uint8_t>(733, 'B'), true), Failure_Type);
+  }
+  EXPECT_EQ(Read_File("UserRec.Bin"), Old);
+  EXPECT_EQ(Names_In("."), std::set<std::string>{"UserRec.Bin"});  // no work file left
+  EXPECT_THROW(Files::Replace("NODIR\\UserRec.Bin", Bytes_Of("x"), false), Name_Error_Type);
+}
+
+TEST(Files_Records, TruncatedTrailingRecordIsNotARecord) {
+  Test_Support::Scratch_Dir Dir;
+  Write_File("fileArea.dat", "AAAABBBBCCCCdd");
+  Files::Record_File_Type File;
+  Files::Open_Records(File, "FileArea.Dat", 4);
+  std::vector<std::string> Records;
+  try {
+    while (!Files::End_Of_File(File)) {
+      std::vector<std::uint8_t> Record = Files::Read_Record(File);
+      Records.emplace_back(Record.begin(), Record.end());
+    }
+    ADD_FAILURE() << "the 2 trailing bytes were read as a record";
+  } catch (const End_Error_Type&) {
+  }
+  EXPECT_EQ(Records, (std::vector<std::string>{"AAAA", "BBBB", "CCCC"}));
+  EXPECT_TRUE(Files::End_Of_File(File));
+  Files::Close(File);
+  EXPECT_THROW(Files::Open_Records(File, "None.Dat", 4), Name_Error_Type);
+}
+
+TEST(Files_Records, ManyRecordsAcrossBlocks) {
+  Test_Support::Scratch_Dir Dir;
+  std::string Bytes;
+  for (int Record = 0; Record < 1000; ++Record) Bytes += std::string(119, static_cast<char>('a' + Record % 26));
+  Write_File("AREAS.DAT", Bytes);
+  Files::Record_File_Type File;
+  Files::Open_Records(File, "AREAS.DAT", 119);
+  int Count = 0;
+  while (!Files::End_Of_File(File)) {
+    std::vector<std::uint8_t> Record = Files::Read_Record(File);
+    ASSERT_EQ(Record, std::vector<std::uint8_t>(119, static_cast<std::uint8_t>('a' + Count % 26)));
+    ++Count;
+  }
+  EXPECT_EQ(Count, 1000);
+  Files::Close(File);
+}
+
+TEST(Files_Errors, ErrnoMapping) {
+  const struct {
+    int Errno_Value;
+    DOS_Error_Type Literal;
+  } Cases[] = {
+      {0, DOS_Error_Type::OK},
+      {ENOENT, DOS_Error_Type::FILE_NOT_FOUND},
+      {ENOTDIR, DOS_Error_Type::PATH_NOT_FOUND},
+      {EACCES, DOS_Error_Type::ACCESS_DENIED},
+      {EPERM, DOS_Error_Type::ACCESS_DENIED},
+      {EEXIST, DOS_Error_Type::FILE_ALREADY_EXISTS},
+      {EXDEV, DOS_Error_Type::NOT_SAME_DEVICE},
+      {EROFS, DOS_Error_Type::DISK_WRITE_PROTECTED},
+      {EMFILE, DOS_Error_Type::NO_HANDLE_AVAILABLE},
+      {ENFILE, DOS_Error_Type::NO_HANDLE_AVAILABLE},
+      {EIO, DOS_Error_Type::GENERAL_FAILURE},
+      {ENOSPC, DOS_Error_Type::WRITE_ERROR},
+      {EFBIG, DOS_Error_Type::WRITE_ERROR},
+      {EINVAL, DOS_Error_Type::UNKNOWN_ERROR},
+      {ELOOP, DOS_Error_Type::UNKNOWN_ERROR},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(Dos_Error::From_Errno(Case.Errno_Value), Case.Literal) << Case.Errno_Value;
+}
+
+TEST(Files_Errors, DeleteAndRenameByDosRules) {
+  Test_Support::Scratch_Dir Dir;
+  EXPECT_EQ(Files::Delete("NONE.TXT"), DOS_Error_Type::FILE_NOT_FOUND);
+  EXPECT_EQ(Files::Delete("NODIR\\NONE.TXT"), DOS_Error_Type::PATH_NOT_FOUND);
+  mkdir("SUB", 0777);
+  EXPECT_EQ(Files::Delete("SUB"), DOS_Error_Type::ACCESS_DENIED);
+  Write_File("old.txt", "old");
+  Write_File("new.txt", "new");
+  EXPECT_EQ(Files::Rename("OLD.TXT", "NEW.TXT"), DOS_Error_Type::ACCESS_DENIED);
+  EXPECT_EQ(Read_File("new.txt"), "new");
+  EXPECT_EQ(Files::Rename("GONE.TXT", "OTHER.TXT"), DOS_Error_Type::FILE_NOT_FOUND);
+  EXPECT_EQ(Files::Rename("OLD.TXT", "SUB\\MOVED.TXT"), DOS_Error_Type::OK);
+  EXPECT_EQ(Read_File("SUB/MOVED.TXT"), "old");
+  EXPECT_FALSE(File_Exists("old.txt"));
+}
+
+}  // namespace

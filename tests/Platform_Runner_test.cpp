@@ -1,0 +1,61 @@
+// The process runners that the end-to-end tests drive the door with.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/Console_Capture.h"
+#include "tests/support/Runner.h"
+
+namespace {
+
+TEST(Runner_Pipe, FeedsInputCollectsOutputAndFiles) {
+  Test_Support::Scratch_Dir Dir;
+  mkdir("Sub", 0777);
+  Test_Support::Run_Result_Type Result = Test_Support::Run_Piped(
+      Dir.Path, std::string(200000, 'x'), "/bin/sh",
+      {"-c", "cat > Sub/In.Txt; printf out; printf err >&2; exit 3"});
+  EXPECT_TRUE(Result.Exited);
+  EXPECT_EQ(Result.Exit_Status, 3);
+  EXPECT_EQ(Result.Output, "out");
+  EXPECT_EQ(Result.Errors, "err");
+  EXPECT_EQ(Result.Files.at("Sub/In.Txt"), std::string(200000, 'x'));
+}
+
+TEST(Runner_Pipe, HungChildIsKilledAtTheTimeout) {
+  Test_Support::Scratch_Dir Dir;
+  Test_Support::Run_Result_Type Result =
+      Test_Support::Run_Piped(Dir.Path, "", "/bin/sh", {"-c", "exec sleep 30"}, 0.5);
+  EXPECT_TRUE(Result.Timed_Out);
+  EXPECT_FALSE(Result.Exited);
+}
+
+TEST(Runner_Pty, TalksToAProgramOnATerminal) {
+  Test_Support::Scratch_Dir Dir;
+  Test_Support::Pty_Session_Type Session;
+  Test_Support::Pty_Start(Session, Dir.Path, "/bin/sh",
+                          {"-c", "echo ready; read Line; echo got:$Line; stty raw -echo; exit 4"});
+  ASSERT_TRUE(Test_Support::Pty_Read_Until(Session, "ready"));
+  Test_Support::Pty_Send(Session, "hello\n");
+  ASSERT_TRUE(Test_Support::Pty_Read_Until(Session, "got:hello"));
+  ASSERT_TRUE(Test_Support::Pty_Wait(Session));
+  EXPECT_EQ(Session.Exit_Status, 4);
+  ASSERT_TRUE(Session.Have_After);
+  // The child left the terminal raw; the runner must be able to see that.
+  EXPECT_FALSE(Test_Support::Same_Mode(Session.Before, Session.After));
+}
+
+TEST(Runner_Pty, SignalEndsTheChild) {
+  Test_Support::Scratch_Dir Dir;
+  Test_Support::Pty_Session_Type Session;
+  Test_Support::Pty_Start(Session, Dir.Path, "/bin/sh", {"-c", "echo ready; exec sleep 30"});
+  ASSERT_TRUE(Test_Support::Pty_Read_Until(Session, "ready"));
+  Test_Support::Pty_Signal(Session, SIGTERM);
+  ASSERT_TRUE(Test_Support::Pty_Wait(Session));
+  EXPECT_TRUE(Session.Signalled);
+  EXPECT_EQ(Session.Signal, SIGTERM);
+}
+
+}  // namespace

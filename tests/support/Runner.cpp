@@ -1,0 +1,291 @@
+#include "tests/support/Runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Test_Support {
+
+namespace {
+
+double Seconds_Now() {
+  timespec Now{};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
+}
+
+int Milliseconds_Until(double Deadline) {
+  double Left = Deadline - Seconds_Now();
+  if (Left <= 0) return 0;
+  return static_cast<int>(Left * 1000) + 1;
+}
+
+// In the child: the dispositions and mask a fresh program expects, then exec.
+[[noreturn]] void Exec(const std::string& Directory, const std::string& Program,
+                       const std::vector<std::string>& Arguments) {
+  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ}) signal(Signal, SIG_DFL);
+  sigset_t None;
+  sigemptyset(&None);
+  sigprocmask(SIG_SETMASK, &None, nullptr);
+  if (chdir(Directory.c_str()) != 0) _exit(126);
+  std::vector<char*> Argv;
+  Argv.push_back(const_cast<char*>(Program.c_str()));
+  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  execv(Program.c_str(), Argv.data());
+  _exit(127);
+}
+
+void Record_Status(Exit_Type& Exit, int Status) {
+  if (WIFEXITED(Status)) {
+    Exit.Exited = true;
+    Exit.Exit_Status = WEXITSTATUS(Status);
+  } else if (WIFSIGNALED(Status) && !Exit.Timed_Out) {
+    Exit.Signalled = true;
+    Exit.Signal = WTERMSIG(Status);
+  }
+}
+
+// Appends what is readable on Fd now; false at end of file or on an error.
+bool Drain(int Fd, std::string& Into) {
+  char Block[4096];
+  for (;;) {
+    ssize_t Count = read(Fd, Block, sizeof Block);
+    if (Count > 0) {
+      Into.append(Block, static_cast<std::size_t>(Count));
+      continue;
+    }
+    if (Count < 0 && errno == EINTR) continue;
+    if (Count < 0 && errno == EAGAIN) return true;
+    return false;
+  }
+}
+
+void Set_Nonblocking(int Fd) { fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK); }
+
+// Collects pty output while the child runs; true once it has ended.
+bool Pump(Pty_Session_Type& Session, int Timeout_Ms) {
+  if (Session.Master >= 0) {
+    pollfd Wait{Session.Master, POLLIN, 0};
+    if (poll(&Wait, 1, Timeout_Ms) > 0) {
+      if (!Drain(Session.Master, Session.Output) && (Wait.revents & POLLHUP) && Session.Running) {
+        // The child closed the terminal; do not spin on the hang-up.
+        pollfd None{-1, 0, 0};
+        poll(&None, 1, 10);
+      }
+    }
+  } else {
+    pollfd None{-1, 0, 0};
+    poll(&None, 1, Timeout_Ms);
+  }
+  if (!Session.Running) return true;
+  int Status = 0;
+  if (waitpid(Session.Pid, &Status, WNOHANG) == Session.Pid) {
+    Session.Running = false;
+    Record_Status(Session, Status);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Directory_Files(const std::string& Directory) {
+  std::map<std::string, std::string> Files;
+  std::error_code Ignored;
+  for (auto It = std::filesystem::recursive_directory_iterator(Directory, Ignored);
+       It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored)) {
+    if (!It->is_regular_file(Ignored)) continue;
+    std::ifstream In(It->path(), std::ios::binary);
+    std::ostringstream Bytes;
+    Bytes << In.rdbuf();
+    Files[std::filesystem::relative(It->path(), Directory).generic_string()] = Bytes.str();
+  }
+  return Files;
+}
+
+Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input, const std::string& Program,
+                          const std::vector<std::string>& Arguments, double Timeout_Seconds) {
+  int In[2], Out[2], Err[2];
+  if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  pid_t Pid = fork();
+  if (Pid < 0) throw std::runtime_error("fork failed");
+  if (Pid == 0) {
+    setpgid(0, 0);
+    dup2(In[0], 0);
+    dup2(Out[1], 1);
+    dup2(Err[1], 2);
+    Exec(Directory, Program, Arguments);
+  }
+  setpgid(Pid, Pid);
+  close(In[0]);
+  close(Out[1]);
+  close(Err[1]);
+  Set_Nonblocking(In[1]);
+  Set_Nonblocking(Out[0]);
+  Set_Nonblocking(Err[0]);
+
+  struct sigaction Ignore {}, Old_Pipe {};
+  Ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &Ignore, &Old_Pipe);
+  Run_Result_Type Result;
+  const double Deadline = Seconds_Now() + Timeout_Seconds;
+  std::size_t Written = 0;
+  int To_Child = In[1];
+  if (Input.empty()) {
+    close(To_Child);
+    To_Child = -1;
+  }
+  bool Out_Open = true, Err_Open = true;
+  while (Out_Open || Err_Open || To_Child >= 0) {
+    pollfd Watch[3] = {{Out_Open ? Out[0] : -1, POLLIN, 0},
+                       {Err_Open ? Err[0] : -1, POLLIN, 0},
+                       {To_Child, POLLOUT, 0}};
+    int Ready = poll(Watch, 3, Milliseconds_Until(Deadline));
+    if (Ready < 0 && errno == EINTR) continue;
+    if (Ready <= 0) {
+      Result.Timed_Out = true;
+      kill(-Pid, SIGKILL);
+      break;
+    }
+    if (Watch[0].revents) Out_Open = Drain(Out[0], Result.Output);
+    if (Watch[1].revents) Err_Open = Drain(Err[0], Result.Errors);
+    if (To_Child >= 0 && Watch[2].revents) {
+      // A child that stops reading early gives EPIPE (SIGPIPE is ignored meanwhile).
+      ssize_t Count = write(To_Child, Input.data() + Written, Input.size() - Written);
+      if (Count > 0) Written += static_cast<std::size_t>(Count);
+      if ((Count < 0 && errno != EAGAIN && errno != EINTR) || Written == Input.size()) {
+        close(To_Child);
+        To_Child = -1;
+      }
+    }
+  }
+  if (To_Child >= 0) close(To_Child);
+  sigaction(SIGPIPE, &Old_Pipe, nullptr);
+  close(Out[0]);
+  close(Err[0]);
+  int Status = 0;
+  while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  Record_Status(Result, Status);
+  Result.Files = Directory_Files(Directory);
+  return Result;
+}
+
+Pty_Session_Type::~Pty_Session_Type() { Pty_Stop(*this); }
+
+void Pty_Start(Pty_Session_Type& Session, const std::string& Directory, const std::string& Program,
+               const std::vector<std::string>& Arguments) {
+  Pty_Stop(Session);
+  Session = Pty_Session_Type{};
+  if (openpty(&Session.Master, &Session.Slave, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  fcntl(Session.Master, F_SETFD, FD_CLOEXEC);
+  fcntl(Session.Slave, F_SETFD, FD_CLOEXEC);
+  tcgetattr(Session.Slave, &Session.Before);
+  Session.Pid = fork();
+  if (Session.Pid < 0) throw std::runtime_error("fork failed");
+  if (Session.Pid == 0) {
+    close(Session.Master);
+    int Slave = dup(Session.Slave);  // login_tty's dup2 clears the close-on-exec flag
+    if (login_tty(Slave) != 0) _exit(125);
+    Exec(Directory, Program, Arguments);
+  }
+  Session.Running = true;
+  Set_Nonblocking(Session.Master);
+}
+
+void Pty_Send(Pty_Session_Type& Session, const std::string& Bytes) {
+  std::size_t Done = 0;
+  while (Session.Master >= 0 && Done < Bytes.size()) {
+    ssize_t Count = write(Session.Master, Bytes.data() + Done, Bytes.size() - Done);
+    if (Count > 0) {
+      Done += static_cast<std::size_t>(Count);
+    } else if (Count < 0 && (errno == EAGAIN || errno == EINTR)) {
+      Pump(Session, 10);  // the terminal's input is full; let the child read
+    } else {
+      return;
+    }
+  }
+}
+
+bool Pty_Read_Until(Pty_Session_Type& Session, const std::string& Marker, double Timeout_Seconds) {
+  const double Deadline = Seconds_Now() + Timeout_Seconds;
+  for (;;) {
+    std::size_t Found = Session.Output.find(Marker, Session.Seen);
+    if (Found != std::string::npos) {
+      Session.Seen = Found + Marker.size();
+      return true;
+    }
+    if (Seconds_Now() >= Deadline) return false;
+    if (Pump(Session, std::min(Milliseconds_Until(Deadline), 100))) {
+      // Ended: what it wrote last is all there is.
+      if (Session.Master >= 0) Drain(Session.Master, Session.Output);
+      Found = Session.Output.find(Marker, Session.Seen);
+      if (Found == std::string::npos) return false;
+      Session.Seen = Found + Marker.size();
+      return true;
+    }
+  }
+}
+
+void Pty_Signal(Pty_Session_Type& Session, int Signal) {
+  if (Session.Running) kill(Session.Pid, Signal);
+}
+
+void Pty_Hang_Up(Pty_Session_Type& Session) {
+  if (Session.Master >= 0) close(Session.Master);
+  Session.Master = -1;
+}
+
+bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds) {
+  const double Deadline = Seconds_Now() + Timeout_Seconds;
+  while (Session.Running) {
+    if (Seconds_Now() >= Deadline) {
+      Session.Timed_Out = true;
+      kill(Session.Pid, SIGKILL);
+      int Status = 0;
+      waitpid(Session.Pid, &Status, 0);
+      Session.Running = false;
+      break;
+    }
+    Pump(Session, std::min(Milliseconds_Until(Deadline), 100));
+  }
+  if (Session.Master >= 0) Drain(Session.Master, Session.Output);
+  if (Session.Slave >= 0 && Session.Master >= 0) Session.Have_After = tcgetattr(Session.Slave, &Session.After) == 0;
+  return !Session.Timed_Out;
+}
+
+void Pty_Stop(Pty_Session_Type& Session) {
+  if (Session.Running) {
+    kill(Session.Pid, SIGKILL);
+    int Status = 0;
+    waitpid(Session.Pid, &Status, 0);
+    Session.Running = false;
+  }
+  if (Session.Master >= 0) close(Session.Master);
+  if (Session.Slave >= 0) close(Session.Slave);
+  Session.Master = Session.Slave = -1;
+}
+
+bool Same_Mode(const termios& Left, const termios& Right) {
+  return Left.c_iflag == Right.c_iflag && Left.c_oflag == Right.c_oflag && Left.c_cflag == Right.c_cflag &&
+         Left.c_lflag == Right.c_lflag && Left.c_cc[VMIN] == Right.c_cc[VMIN] &&
+         Left.c_cc[VTIME] == Right.c_cc[VTIME];
+}
+
+}  // namespace Test_Support
