@@ -1,0 +1,87 @@
+#include "door/Purge.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bbsdata/WC_Type.h"
+#include "door/Driver.h"
+#include "door/Use_List.h"
+#include "lib/ConsZND.h"
+#include "lib/DiskZND.h"
+#include "lib/StriZN.h"
+#include "lib/TextZND.h"
+#include "platform/Console.h"
+
+namespace Vantorix {
+
+namespace {
+
+// The walk's names, blank-padded to 12. The listing is taken when the walk
+// starts, so collecting it first changes nothing in what the purge sees.
+std::vector<std::string> Record_Names() {
+  std::vector<std::string> Names;
+  DiskZND::Find_State_Type State;
+  DiskZND::File_Info_Type Info;
+  DOS_Error_Type Error = DOS_Error_Type::OK;
+  DiskZND::Find_First(FileUser_Dir + "*.*", State, Info, Error);
+  while (Error == DOS_Error_Type::OK) {
+    Names.push_back(Info.Name);
+    DiskZND::Find_Next(State, Info, Error);
+  }
+  return Names;
+}
+
+}  // namespace
+
+bool Caller_Is_Sysop(const DoorZND::Door_Sys_Type& Door) {
+  try {
+    WC_Type::WC_MakeWild_Type Config;
+    WC_Type::Load_MakeWild(Config);
+    const std::string Sysop = StriZN::Upper_Case(
+        StriZN::Trim_Right(WC_Type::Convert_Text(Config.SysopName)));
+    // A board without a SysOp's name has nobody to grant the purge to.
+    return !Sysop.empty() && Sysop == StriZN::Upper_Case(StriZN::Trim_Right(Door.Name_Full));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Purge() {
+  if (!DiskZND::File_Exists(Use_Name)) {
+    TextZND::Put_Line(Use_Name + " file is missing.");
+    ConsZND::Pause("Please press ENTER to continue...");
+    return;
+  }
+  const std::vector<std::string> Names = Record_Names();
+  TextZND::Put_Line("Press any key to discontinue purge of obsolete file records.");
+
+  // The list is read once, at the first record, for every record.
+  Use_List_Type List;
+  bool List_Read = false;
+  for (const std::string& Name : Names) {
+    if (Console::Key_Waiting()) return;
+    TextZND::Put(Name);
+    if (!List_Read) {
+      Read_Use_List(Use_Name, Names, List);
+      List_Read = true;
+    }
+    const std::int64_t Position = Scan_Result(List, Name);
+    if (Position > 0) {
+      TextZND::Put_Line(" found and kept.");
+    } else if (Position == 0) {
+      DOS_Error_Type Error = DOS_Error_Type::OK;
+      DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
+      if (Error != DOS_Error_Type::OK) {
+        TextZND::Put_Line(DiskZND::Image(Error));
+        return;
+      }
+      TextZND::Put_Line(" purged.");
+    } else {
+      TextZND::Put_Line(" error.  Scanning problem with " + Use_Name + ".");
+      return;
+    }
+  }
+}
+
+}  // namespace Vantorix
