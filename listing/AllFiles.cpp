@@ -1,8 +1,48 @@
 #include "listing/AllFiles.h"
 
+#include "bbsdata/WC_Type.h"
+#include "lib/StriZN.h"
+#include "listing/Extract.h"
+#include "listing/Report.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+
 namespace AllFiles {
 
-// The listing arrives with the maintenance-run work; until then it writes nothing.
-void Generate() {}
+void Build_Listing() {
+  Console::Std_Put("Loading MakeWild.Dat...");
+  WC_Type::WC_MakeWild_Type Config;
+  try {
+    WC_Type::Load_MakeWild(Config);
+  } catch (...) {
+    Console::Std_Put_Line("A copy of MakeWild.Dat is not in the working directory.");
+    throw;
+  }
+  const int Area_Count = Config.MaxFileAreas;
+  Console::Std_Put("MaxFileAreas: ");
+  WC_Type::Put_Line(Config.MaxFileAreas);
+  if (Area_Count >= 1) {
+    File_Index_Type Index;
+    Index_Files(Area_Count, Index);
+    for (int Area = 1; Area <= Area_Count; ++Area) {
+      Extract_Area(Area, Index);
+      Sort_Area(Area);
+    }
+  }
+  const std::string Telephone = StriZN::Trim_Right(WC_Type::Convert_Text(Config.Phone));
+  const std::string BBS_Name = StriZN::Trim_Right(WC_Type::Convert_Text(Config.BBSName));
+  Write_Report(Area_Count, BBS_Name, Telephone);
+}
+
+void Generate() {
+  try {
+    Build_Listing();
+  } catch (...) {
+    // Whatever failed, the maintenance run goes on as after a finished listing.
+    Console::Std_Put_Line("AllFiles.Txt could not be finished.");
+    Console::Std_Put_Line("Delaying 5 seconds before returning...");
+    Clock::Delay(5.0);
+  }
+}
 
 }  // namespace AllFiles

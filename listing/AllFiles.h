@@ -1,9 +1,15 @@
-// The listing of every file of every area, sorted by rating.
+// The listing generator: AllFiles.Txt, every listed file of every file area
+// with its rating, each area sorted by rating, written in a maintenance run.
 #pragma once
 
 namespace AllFiles {
 
-// Writes AllFiles.Txt; handles its own failures and always returns.
+// The whole job: MakeWild.Dat, each area extracted and sorted, the report.
+// Raises whatever failure ends it, after the console lines of the parts.
+void Build_Listing();
+
+// Build_Listing, with every failure turned into the two closing lines and a
+// five-second delay; always returns.
 void Generate();
 
 }  // namespace AllFiles

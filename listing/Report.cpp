@@ -1,0 +1,106 @@
+#include "listing/Report.h"
+
+#include "bbsdata/WC_Type.h"
+#include "door/Driver.h"
+#include "lib/DiskZND.h"
+#include "lib/Failures.h"
+#include "lib/StriZN.h"
+#include "lib/TimeZN.h"
+#include "listing/Extract.h"
+#include "platform/Console.h"
+#include "platform/Dos_Error.h"
+#include "platform/Files.h"
+
+namespace AllFiles {
+
+namespace {
+
+const std::string Indent = "     ";
+const std::string Frame = Indent + std::string(70, '=');
+constexpr std::size_t First_Part = 70;  // work-file columns on a file's first line
+constexpr std::size_t Area_Name_Width = 31;
+
+void Write_Heading(Files::Text_File_Type& Report, const std::string& BBS_Name,
+                   const std::string& Telephone) {
+  const std::string Time = TimeZN::Image(TimeZN::Clock_Now()).substr(0, 16);
+  Files::Put_Line(Report, Indent + "AllFiles.Txt generated at time " + Time + " for the");
+  Files::Put_Line(Report,
+                  Indent + BBS_Name + (Telephone.empty() ? "" : " at " + Telephone) + " using");
+  Files::Put_Line(Report, Indent + Vantorix::Banner + ".");
+  Files::Put_Line(Report, "");
+}
+
+// Copies one sorted work file, each line split into two.
+void Copy_Area_Files(Files::Text_File_Type& Report, const std::string& Work_Name) {
+  Files::Text_File_Type Work;
+  Files::Open(Work, Work_Name);
+  try {
+    while (!Files::End_Of_File(Work)) {
+      const std::string Line = Files::Get_Line(Work);
+      Files::Put_Line(Report, Indent + Line.substr(0, First_Part));
+      Files::Put_Line(Report, "    " + (Line.size() > First_Part ? Line.substr(First_Part) : ""));
+    }
+  } catch (...) {
+    Files::Close(Work);
+    throw;
+  }
+  Files::Close(Work);
+}
+
+void Write_Area(Files::Text_File_Type& Report, int Area, bool Have_Names,
+                Files::Record_File_Type& Names) {
+  const std::string Digits = StriZN::Image(Area, 5, 10, false, true);
+  Files::Put_Line(Report, Frame);
+  Files::Put(Report, Indent + "File Area " + Digits + ":  ");
+  if (Have_Names) {
+    const WC_Type::Byte_Array Record = Files::Read_Record(Names);
+    WC_Type::Put_Line(Report, WC_Type::Slice(Record, 0, Area_Name_Width), true);
+  } else {
+    Files::Put_Line(Report, "");
+  }
+  Files::Put_Line(Report, Frame);
+  Files::Put_Line(Report, Indent + "Filename     Rating  Count Size       $ Cost Uploader");
+  Files::Put_Line(
+      Report, Indent + "------------ ------- ----- ---------- ------ -------------------------");
+  Files::Put_Line(Report, "");
+  const std::string Work_Name = Work_File_Name(Area, ".Txt");
+  Copy_Area_Files(Report, Work_Name);
+  Console::Std_Put("Deleting " + Work_Name + "...");
+  DOS_Error_Type Error = DOS_Error_Type::OK;
+  DiskZND::Delete(Work_Name, Error);
+  Console::Std_Put_Line(DiskZND::Image(Error));
+}
+
+}  // namespace
+
+void Write_Report(int Area_Count, const std::string& BBS_Name, const std::string& Telephone) {
+  if (Area_Count < 1 || Area_Count > 32767)
+    throw Range_Error_Type("AllFiles.Write_Report: area count " + std::to_string(Area_Count));
+  Files::Text_File_Type Report;
+  Files::Record_File_Type Names;
+  bool Have_Names = false;
+  Files::Create(Report, Report_Name);
+  try {
+    Write_Heading(Report, BBS_Name, Telephone);
+    try {
+      Files::Open_Records(Names, File_Area_Name, File_Area_Size);
+      Have_Names = true;
+    } catch (...) {
+      Console::Std_Put_Line("FileArea.Dat is not in the working directory.");
+      Console::Std_Put_Line("File area names will not be included in AllFiles.Txt.");
+    }
+    for (int Area = 1; Area <= Area_Count; ++Area) Write_Area(Report, Area, Have_Names, Names);
+  } catch (...) {
+    // What was written stays, as far as it got.
+    try {
+      Files::Close(Report);
+    } catch (...) {
+    }
+    Files::Close(Names);
+    throw;
+  }
+  Files::Close(Names);
+  Files::Close(Report);
+}
+
+}  // namespace AllFiles

@@ -1,0 +1,272 @@
+// AllFiles.Txt through the program: a maintenance run on a small board, byte
+// for byte, and the job's failure paths with their closing lines and delay.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "door/Driver.h"
+#include "tests/support/Console_Capture.h"
+#include "tests/support/Listing_Fixtures.h"
+#include "tests/support/Runner.h"
+
+namespace TS = Test_Support;
+
+namespace {
+
+using Entry_Type = TS::File_Entry_Values_Type;
+using Files_Type = std::map<std::string, std::string>;
+
+const std::string Listing_Start = "Creating AllFiles.Txt...\n\r";
+const std::string Frame = "     " + std::string(70, '=');
+const std::string Columns = "     Filename     Rating  Count Size       $ Cost Uploader";
+const std::string Dashes =
+    "     ------------ ------- ----- ---------- ------ -------------------------";
+const std::string Could_Not_Finish =
+    "AllFiles.Txt could not be finished.\r\nDelaying 5 seconds before returning...\r\n";
+
+Entry_Type File(const std::string& Name, int Area, const std::string& Description,
+                std::int32_t Size = 1000, std::int16_t Cost = 0,
+                const std::string& Uploader = "JOHN SMITH") {
+  Entry_Type Entry;
+  Entry.Filename.Text = Name;
+  Entry.Area = static_cast<std::uint16_t>(Area);
+  Entry.Description.Text = Description;
+  Entry.Size = Size;
+  Entry.Cost = Cost;
+  Entry.Uploader.Text = Uploader;
+  return Entry;
+}
+
+std::string Pad(std::string Text, std::size_t Width) {
+  Text.resize(Width, ' ');
+  return Text;
+}
+
+std::string Votes(int Yes, int No) {
+  std::string Text;
+  for (int I = 0; I < Yes + No; ++I)
+    Text += Pad("USER " + std::to_string(I), 25) + " D" + (I < Yes ? "Y" : "N") + "\r\n";
+  return Text;
+}
+
+std::string Crlf_Lines(const std::vector<std::string>& Lines) {
+  std::string Text;
+  for (const std::string& Line : Lines) Text += Line + "\r\n";
+  return Text;
+}
+
+// The board's directory: the BBS's files and the evaluation records.
+struct Board_Dir {
+  TS::Scratch_Dir Dir;
+  Board_Dir(const TS::MakeWild_Values_Type* Config, const std::vector<Entry_Type>& Entries,
+            const std::vector<TS::File_Area_Values_Type>* Areas, const Files_Type& Records) {
+    if (Config) TS::Write_File("MakeWild.Dat", TS::MakeWild_Bytes(*Config));
+    TS::Write_File("AllFiles.Dat", TS::All_Files_Bytes(Entries));
+    if (Areas) TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes(*Areas));
+    std::filesystem::create_directory("FileUser");
+    for (const auto& [Name, Content] : Records) TS::Write_File("FileUser/" + Name, Content);
+  }
+};
+
+std::string Minute_Now() {
+  time_t Now = time(nullptr);
+  tm Local{};
+  localtime_r(&Now, &Local);
+  char Text[32];
+  strftime(Text, sizeof Text, "%Y/%m/%d %H:%M", &Local);
+  return Text;
+}
+
+// What the run printed from the listing's announcement on.
+std::string Listing_Output(const TS::Run_Result_Type& Result) {
+  const std::size_t Start = Result.Output.find(Listing_Start);
+  return Start == std::string::npos ? "(no listing) " + Result.Output
+                                    : Result.Output.substr(Start + Listing_Start.size());
+}
+
+double Seconds_Now() {
+  timespec Now{};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+TEST(E2E_Listing, SmallBoardListingByteForByte) {
+  TS::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 3;
+  Entry_Type Deleted = File("DELETED.ZIP", 1, "gone");
+  Deleted.Status = '5';
+  const std::string Long_Description =
+      "A collection of seventy-five characters of description text, all of it!!!!!";
+  ASSERT_EQ(Long_Description.size(), 75u);
+  Entry_Type Empty_Uploader = File("EMPTY.TXT", 3, "Caf\xE9", 1000, 5, "");
+  const std::vector<Entry_Type> Entries = {
+      File("PKZ204G.EXE", 1, "PKZIP compression utility", 202574, 0, "SAM SYSOP"),
+      File("ART.GIF", 3, Long_Description, 54321, 250, "J\xC9RGEN M\xDCLLER"),
+      File("NEWFILE.ZIP", 1, ""),
+      Deleted,
+      File("HALF40.ZIP", 1, "Forty votes", 77, 1999),
+      File("NOAREA.ZIP", 0, "area 0"),
+      File("FIVEYES.ZIP", 1, "Five yes votes"),
+      File("FAR.ZIP", 4, "area above MaxFileAreas"),
+      File("TWOYES.ZIP", 1, "Two yes votes"),
+      Empty_Uploader};
+  const std::vector<TS::File_Area_Values_Type> Areas = {
+      TS::Named_Area("Utilities"), TS::Named_Area("Empty Area"), TS::Named_Area("Gr\xE4phics")};
+  const Files_Type Records = {{"PKZ204G.EXE", Votes(3, 2)},
+                              {"HALF40.ZIP", Votes(20, 20)},
+                              {"FIVEYES.ZIP", Votes(5, 0)},
+                              {"TWOYES.ZIP", Votes(2, 0)},
+                              {"DELETED.ZIP", Votes(0, 9)}};
+  Board_Dir Board(&Config, Entries, &Areas, Records);
+  const Files_Type Before = TS::Directory_Files(".");
+
+  const std::string Minute_Before = Minute_Now();
+  const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
+  const std::string Minute_After = Minute_Now();
+
+  EXPECT_TRUE(Result.Exited);
+  EXPECT_EQ(Result.Exit_Status, 0);
+  EXPECT_EQ(Listing_Output(Result),
+            "Loading MakeWild.Dat...MaxFileAreas:      3\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00001.Pre...OK\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00002.Pre...OK\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00003.Pre...OK\r\n"
+            "Deleting All00001.Txt...OK\r\nDeleting All00002.Txt...OK\r\n"
+            "Deleting All00003.Txt...OK\r\n");
+
+  // Everything but the listing is as it was: no work file is left behind.
+  Files_Type After = Result.Files;
+  ASSERT_EQ(After.count("AllFiles.Txt"), 1u);
+  const std::string Report = After["AllFiles.Txt"];
+  After.erase("AllFiles.Txt");
+  EXPECT_EQ(After, Before);
+
+  std::smatch Time;
+  ASSERT_TRUE(std::regex_search(Report, Time,
+                                std::regex("^     AllFiles\\.Txt generated at time "
+                                           "(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d) for the\r\n")));
+  EXPECT_LE(Minute_Before, Time[1].str());
+  EXPECT_GE(Minute_After, Time[1].str());
+  const std::string Uploader = Pad("JOHN SMITH", 25);
+  EXPECT_EQ(Report.substr(Time[0].length()),
+            Crlf_Lines({
+                "     THE TEST BOARD at 555-555-0123 using",
+                "     " + Vantorix::Banner + ".",
+                "",
+                Frame,
+                "     File Area 00001:  Utilities",
+                Frame,
+                Columns,
+                Dashes,
+                "",
+                // Equal ratings by vote count; no record rates 1.0 with 0 votes.
+                "     FIVEYES.ZIP  1.00000     5       1000   0.00 " + Uploader,
+                "     Five yes votes",
+                "     TWOYES.ZIP   1.00000     2       1000   0.00 " + Uploader,
+                "     Two yes votes",
+                "     NEWFILE.ZIP  1.00000     0       1000   0.00 " + Uploader,
+                "     ",
+                "     PKZ204G.EXE  0.93333     5     202574   0.00 " + Pad("SAM SYSOP", 25),
+                "     PKZIP compression utility",
+                "     HALF40.ZIP   0.50000    40         77  19.99 " + Uploader,
+                "     Forty votes",
+                Frame,
+                "     File Area 00002:  Empty Area",
+                Frame,
+                Columns,
+                Dashes,
+                "",
+                Frame,
+                "     File Area 00003:  Gr phics",
+                Frame,
+                Columns,
+                Dashes,
+                "",
+                "     ART.GIF      1.00000     0      54321   2.50 " + Pad("J RGEN M LLER", 25),
+                "     " + Long_Description,
+                "     EMPTY.TXT    1.00000     0       1000   0.05 " + std::string(25, ' '),
+                "     Caf ",
+            }));
+}
+
+TEST(E2E_Listing, WithoutAreaNamesOrTelephone) {
+  TS::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 2;
+  Config.Phone.Text = "";
+  Config.BBSName.Text = "NIGHT OWL";
+  Board_Dir Board(&Config, {File("ONLY.ZIP", 2, "the only file")}, nullptr, {});
+  const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
+  EXPECT_EQ(Result.Exit_Status, 0);
+  EXPECT_EQ(Listing_Output(Result),
+            "Loading MakeWild.Dat...MaxFileAreas:      2\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00001.Pre...OK\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00002.Pre...OK\r\n"
+            "FileArea.Dat is not in the working directory.\r\n"
+            "File area names will not be included in AllFiles.Txt.\r\n"
+            "Deleting All00001.Txt...OK\r\nDeleting All00002.Txt...OK\r\n");
+  ASSERT_EQ(Result.Files.count("AllFiles.Txt"), 1u);
+  const std::string Report = Result.Files.at("AllFiles.Txt");
+  const std::size_t Heading_End = Report.find("\r\n") + 2;
+  EXPECT_EQ(
+      Report.substr(Heading_End),
+      Crlf_Lines({"     NIGHT OWL using", "     " + Vantorix::Banner + ".", "", Frame,
+                  "     File Area 00001:  ", Frame, Columns, Dashes, "", Frame,
+                  "     File Area 00002:  ", Frame, Columns, Dashes, "",
+                  "     ONLY.ZIP     1.00000     0       1000   0.00 " + Pad("JOHN SMITH", 25),
+                  "     the only file"}));
+}
+
+TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
+  Board_Dir Board(nullptr, {File("A.ZIP", 1, "")}, nullptr, {});
+  TS::Write_File("AllFiles.Txt", "the old listing\r\n");
+  const Files_Type Before = TS::Directory_Files(".");
+  const double Start = Seconds_Now();
+  const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
+  EXPECT_GE(Seconds_Now() - Start, 4.9);
+  EXPECT_TRUE(Result.Exited);
+  EXPECT_EQ(Result.Exit_Status, 0);
+  EXPECT_EQ(Listing_Output(Result),
+            "Loading MakeWild.Dat...A copy of MakeWild.Dat is not in the working directory.\r\n" +
+                Could_Not_Finish);
+  EXPECT_EQ(Result.Files, Before);
+}
+
+TEST(E2E_Listing, BadRecordInArea3Of5KeepsTheWorkFilesOfAreas1To3) {
+  TS::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 5;
+  std::vector<Entry_Type> Entries;
+  for (int Area = 1; Area <= 5; ++Area)
+    Entries.push_back(File("A" + std::to_string(Area) + ".ZIP", Area, "first of area"));
+  Entries.push_back(File("B3.ZIP", 3, "second of area 3"));
+  Entry_Type Bad = File("BAD.ZIP", 3, "too long a name");
+  Bad.Filename.Length = 13;
+  Entries.push_back(Bad);
+  Entries.push_back(File("C1.ZIP", 1, "after the bad record"));
+  Board_Dir Board(&Config, Entries, nullptr, {});
+  const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
+  EXPECT_EQ(Result.Exit_Status, 0);
+  EXPECT_EQ(Listing_Output(Result),
+            "Loading MakeWild.Dat...MaxFileAreas:      5\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00001.Pre...OK\r\n"
+            "Reverse sorting by evaluation...OK\r\nDeleting All00002.Pre...OK\r\n" +
+                Could_Not_Finish);
+  const std::string Tail = "     0       1000   0.00 " + Pad("JOHN SMITH", 25) + " ";
+  const Files_Type Expected_Work = {
+      // Equal from column 13 up to the description, which decides.
+      {"All00001.Txt", Crlf_Lines({"A1.ZIP       1.00000" + Tail + "first of area",
+                                   "C1.ZIP       1.00000" + Tail + "after the bad record"})},
+      {"All00002.Txt", Crlf_Lines({"A2.ZIP       1.00000" + Tail + "first of area"})},
+      {"All00003.Pre", Crlf_Lines({"A3.ZIP       1.00000" + Tail + "first of area",
+                                   "B3.ZIP       1.00000" + Tail + "second of area 3"})}};
+  Files_Type Work;
+  for (const auto& [Name, Content] : Result.Files)
+    if (Name.rfind("All", 0) == 0 && Name != "AllFiles.Dat") Work[Name] = Content;
+  EXPECT_EQ(Work, Expected_Work);
+}
