@@ -121,7 +121,11 @@ void Update_FileUser(const std::string& File_Name, const std::string& Entry) {
     try {
       Lines = Read_Lines(Path);
     } catch (const Name_Error_Type&) {
-      // No record yet: this event starts one.
+      // No record yet: this event starts one, empty until the merge below
+      // replaces it. A missing FileUser\ fails here, before any entry is shown.
+      Files::Text_File_Type Empty;
+      Files::Create(Empty, Path);
+      Files::Close(Empty);
     }
     const std::string Key = Name_Field(Entry);
     std::string Content;

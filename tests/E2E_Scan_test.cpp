@@ -1,0 +1,254 @@
+// The activity-log scan through the door: maintenance runs of build/vantorix
+// on a board with FileUser\, an Activity.Log and a listing that succeeds at
+// once (one area, no files).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/Console_Capture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Log_Fixtures.h"
+#include "tests/support/Runner.h"
+
+using namespace Test_Support;
+
+namespace {
+
+const std::string Scanning = "Scanning Activity.Log...\n\r";
+const std::string Listing = "Creating AllFiles.Txt...\n\r";
+
+std::string Padded(const std::string& Name) {
+  std::string Line = Name;
+  Line.resize(25, ' ');
+  return Line;
+}
+
+// A 28-column entry: name, U flag, D flag, vote.
+std::string Entry(const std::string& Name, char Up, char Down, char Vote = ' ') {
+  return Padded(Name) + Up + Down + Vote;
+}
+
+struct Board {
+  Scratch_Dir Dir;
+  Board(bool With_Records = true) {
+    if (With_Records) std::filesystem::create_directory("FileUser");
+    MakeWild_Values_Type Config;
+    Config.MaxFileAreas = 1;
+    Write_File("MakeWild.Dat", MakeWild_Bytes(Config));
+    Write_File("AllFiles.Dat", "");
+  }
+  Run_Result_Type Run() {
+    Run_Result_Type Result = Run_Piped(Dir.Path, "");
+    EXPECT_TRUE(Result.Exited && Result.Exit_Status == 0 && !Result.Timed_Out);
+    return Result;
+  }
+};
+
+// What the scan wrote: the console between the driver's two lines around it.
+std::string Scan_Output(const Run_Result_Type& Result) {
+  const std::size_t Start = Result.Output.find(Scanning);
+  const std::size_t End = Result.Output.find(Listing);
+  if (Start == std::string::npos || End == std::string::npos || End < Start) {
+    ADD_FAILURE() << "no scan in:\n" << Result.Output;
+    return "";
+  }
+  return Result.Output.substr(Start + Scanning.size(), End - Start - Scanning.size());
+}
+
+std::map<std::string, std::string> Records(const Run_Result_Type& Result) {
+  std::map<std::string, std::string> Found;
+  for (const auto& [Path, Bytes] : Result.Files)
+    if (Path.rfind("FileUser/", 0) == 0) Found[Path.substr(9)] = Bytes;
+  return Found;
+}
+
+}  // namespace
+
+TEST(E2E_Scan, LogBecomesRecordsByteForByte) {
+  Board B;
+  Write_File("FileUser/OLD.ZIP", Entry("ANN", 'U', ' ') + "\r\n" +
+                                     Entry("JOHN SMITH", ' ', 'D', 'Y') + "[kept] past 28\r\n" +
+                                     "BOB VOTED                 DN\r\n");
+  Log_Type Log;
+  Add_Noise(Log, "*** Wildcat activity for node 1 ***");
+  Add_File(Log, "NOBODY.ZIP", Download_Word);  // no header yet
+  Add_Header(Log, "09:15", "JOHN SMITH", "12/05/26");
+  Add_Noise(Log, "");
+  Add_File(Log, "OLD.ZIP", Download_Word);     // clears his Y, keeps column 29 on
+  Add_File(Log, "NEW.ZIP", Upload_Word);
+  Add_File(Log, "NEW.ZIP", Download_Word);     // the same user again: one entry
+  Add_File(Log, "ABCDEFGH.ZIP", Download_Word);  // "]" in column 27
+  Add_File(Log, "GONE.ZIP", "Deleted");
+  Add_File(Log, "CAPITAL.ZIP", "Downloaded");  // "D" is no download
+  Add_Noise(Log, "      Message left for SYSOP");
+  Add_Header(Log, "09:40", "Mary Jones", "12/05/26", "2] 14400 baud");
+  Add_File(Log, "OLD.ZIP", Download_Word);     // a new user is appended
+  Add_File(Log, "NEW.ZIP", Download_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  Run_Result_Type R = B.Run();
+  EXPECT_EQ(Scan_Output(R),
+            "Creating Vantorix.Log...\n\r"
+            "2026/12/05 09:15 " + Padded("JOHN SMITH") + "\n\r"
+            "OLD.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "[kept] past 28\n\r"
+            "NEW.ZIP:  " + Entry("JOHN SMITH", 'U', ' ') + "\n\r"
+            "NEW.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+            "ABCDEFGH.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+            "GONE.ZIP:  " + Entry("JOHN SMITH", ' ', ' ') + "\n\r"
+            "CAPITAL.ZIP:  " + Entry("JOHN SMITH", ' ', ' ') + "\n\r"
+            "2026/12/05 09:40 " + Padded("Mary Jones") + "\n\r"
+            "OLD.ZIP:  " + Entry("Mary Jones", ' ', 'D') + "\n\r"
+            "NEW.ZIP:  " + Entry("Mary Jones", ' ', 'D') + "\n\r");
+  const std::map<std::string, std::string> Expected = {
+      {"OLD.ZIP", Entry("ANN", 'U', ' ') + "\r\n" + Entry("JOHN SMITH", ' ', 'D') +
+                      "[kept] past 28\r\n" + "BOB VOTED                 DN\r\n" +
+                      Entry("Mary Jones", ' ', 'D') + "\r\n"},
+      {"NEW.ZIP", Entry("JOHN SMITH", ' ', 'D') + "\r\n" + Entry("Mary Jones", ' ', 'D') + "\r\n"},
+      {"ABCDEFGH.ZIP", Entry("JOHN SMITH", ' ', 'D') + "\r\n"},
+      {"GONE.ZIP", Entry("JOHN SMITH", ' ', ' ') + "\r\n"},
+      {"CAPITAL.ZIP", Entry("JOHN SMITH", ' ', ' ') + "\r\n"},
+  };
+  EXPECT_EQ(Records(R), Expected);
+  EXPECT_NE(R.Output.find(Listing), std::string::npos);
+  EXPECT_EQ(R.Output.find("Error!"), std::string::npos);
+}
+
+TEST(E2E_Scan, SecondRunOnTheSameLogRecordsNothing) {
+  Board B;
+  Log_Type Log;
+  Add_Header(Log, "23:59", "JOHN SMITH", "01/02/03");
+  Add_File(Log, "FOO.ZIP", Download_Word);
+  Add_Header(Log, "00:01", "ANN", "01/03/03");
+  Add_File(Log, "FOO.ZIP", Upload_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  Run_Result_Type First = B.Run();
+  ASSERT_EQ(First.Files.count("Vantorix.Log"), 1u);
+  const std::string Stamp = First.Files["Vantorix.Log"];
+  ASSERT_EQ(Stamp.size(), 24u);
+  EXPECT_EQ(Stamp.substr(22), "\r\n");
+  EXPECT_EQ(Stamp[4], '/');
+  EXPECT_EQ(Stamp.substr(10, 1) + Stamp.substr(13, 1) + Stamp.substr(16, 1) + Stamp.substr(19, 1),
+            " ::.");
+  // A vote given between the runs must survive the second one.
+  const std::string Voted =
+      Entry("JOHN SMITH", ' ', 'D', 'Y') + "\r\n" + Entry("ANN", 'U', ' ') + "\r\n";
+  Write_File("FileUser/FOO.ZIP", Voted);
+  Run_Result_Type Second = B.Run();
+  EXPECT_EQ(Scan_Output(Second),
+            "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+            "2003/01/02 23:59 previously scanned\n\r"
+            "2003/01/03 00:01 previously scanned\n\r");
+  EXPECT_EQ(Records(Second), (std::map<std::string, std::string>{{"FOO.ZIP", Voted}}));
+  EXPECT_GE(Second.Files["Vantorix.Log"], Stamp);
+}
+
+TEST(E2E_Scan, LastScanTimeDecidesWhatIsNewAndDatesReadMonthFirst) {
+  Board B;
+  Write_File("Vantorix.Log", "2003/01/02 13:07:00.00\r\n");
+  Log_Type Log;
+  Add_Header(Log, "13:06", "MINUTE EARLY", "01/02/03");
+  Add_File(Log, "EARLY.ZIP", Download_Word);
+  Add_Header(Log, "13:07", "ON THE DOT", "01/02/03");  // 2 January 2003, not 3 February 2001
+  Add_File(Log, "DOT.ZIP", Download_Word);
+  Add_Header(Log, "08:00", "DECEMBER", "12/05/26");
+  Add_File(Log, "DEC.ZIP", Download_Word);
+  Add_Header(Log, "08:00", "YEAR FIRST", "94/05/06");
+  Add_File(Log, "YEAR.ZIP", Download_Word);
+  Add_Header(Log, "23:59", "LAST OF 79", "12/31/79");
+  Add_File(Log, "C79.ZIP", Download_Word);
+  Add_Header(Log, "00:00", "FIRST OF 80", "01/01/80");
+  Add_File(Log, "C80.ZIP", Download_Word);
+  Add_Noise(Log, "14:00 NO BRACKET IN THE NAME COLUMNS 01/02/03");
+  Add_File(Log, "NOBRACKET.ZIP", Download_Word);
+  Add_Noise(Log, "14:00 BAD DATE [1] 02/30/03");
+  Add_File(Log, "BADDATE.ZIP", Download_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  Run_Result_Type R = B.Run();
+  EXPECT_EQ(Scan_Output(R),
+            "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+            "2003/01/02 13:06 previously scanned\n\r"
+            "2003/01/02 13:07 " + Padded("ON THE DOT") + "\n\r"
+            "DOT.ZIP:  " + Entry("ON THE DOT", ' ', 'D') + "\n\r"
+            "2026/12/05 08:00 " + Padded("DECEMBER") + "\n\r"
+            "DEC.ZIP:  " + Entry("DECEMBER", ' ', 'D') + "\n\r"
+            "1994/05/06 08:00 previously scanned\n\r"
+            "2079/12/31 23:59 " + Padded("LAST OF 79") + "\n\r"
+            "C79.ZIP:  " + Entry("LAST OF 79", ' ', 'D') + "\n\r"
+            "1980/01/01 00:00 previously scanned\n\r"
+            "2003/01/02 14:00 ");  // no " [": no name, no line end
+  std::map<std::string, std::string> Names = Records(R);
+  EXPECT_EQ(Names.size(), 3u);
+  EXPECT_EQ(Names.count("DOT.ZIP") + Names.count("DEC.ZIP") + Names.count("C79.ZIP"), 3u);
+}
+
+TEST(E2E_Scan, WithoutVantorixLogTheWholeLogIsNew) {
+  Board B;
+  Log_Type Log;
+  Log.Line_End = "\n";  // LF only
+  Add_Header(Log, "00:00", "FIRST OF 80", "01/01/80");  // exactly the start value
+  Add_File(Log, "C80.ZIP", Download_Word);
+  Add_Noise(Log, std::string(100000, '='));
+  Add_File(Log, "LONG.ZIP", Upload_Word + std::string(100000, '!'));
+  Write_File("Activity.Log", Log_Text(Log));
+  Run_Result_Type R = B.Run();
+  EXPECT_EQ(Scan_Output(R),
+            "Creating Vantorix.Log...\n\r"
+            "1980/01/01 00:00 " + Padded("FIRST OF 80") + "\n\r"
+            "C80.ZIP:  " + Entry("FIRST OF 80", ' ', 'D') + "\n\r"
+            "LONG.ZIP:  " + Entry("FIRST OF 80", 'U', ' ') + "\n\r");
+  EXPECT_EQ(R.Files.count("Vantorix.Log"), 1u);
+}
+
+TEST(E2E_Scan, UnsafeNamesAreNotRecordedAndNothingOutsideIsTouched) {
+  Board B;
+  Log_Type Log;
+  Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "..\\EVIL.ZIP", Download_Word);
+  Add_File(Log, "../EVIL.ZIP", Download_Word);
+  Add_File(Log, "C:EVIL.ZIP", Download_Word);
+  Add_File(Log, "..", Download_Word);
+  Add_File(Log, "A\x1b" "B.ZIP", Download_Word);
+  Add_File(Log, "SAFE.ZIP", Download_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  Run_Result_Type R = B.Run();
+  EXPECT_EQ(Scan_Output(R),
+            "Creating Vantorix.Log...\n\r"
+            "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+            "..\\EVIL.ZIP:  not a valid file name; not recorded.\n\r"
+            "../EVIL.ZIP:  not a valid file name; not recorded.\n\r"
+            "C:EVIL.ZIP:  not a valid file name; not recorded.\n\r"
+            "..:  not a valid file name; not recorded.\n\r"
+            "A\x1b" "B.ZIP:  not a valid file name; not recorded.\n\r"
+            "SAFE.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r");
+  EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
+                            {"SAFE.ZIP", Entry("JOHN SMITH", ' ', 'D') + "\r\n"}}));
+  for (const auto& [Path, Bytes] : R.Files) EXPECT_EQ(Path.find("EVIL"), std::string::npos) << Path;
+  EXPECT_EQ(std::filesystem::exists(B.Dir.Path + "/../EVIL.ZIP"), false);
+}
+
+TEST(E2E_Scan, MissingActivityLogOrRecordDirectoryEndsOnlyTheScan) {
+  {
+    Board B;
+    Run_Result_Type R = B.Run();
+    EXPECT_EQ(Scan_Output(R), "Activity.Log is not in the working directory.\n\r");
+    EXPECT_EQ(R.Files.count("Vantorix.Log"), 0u);
+    EXPECT_EQ(R.Output.find("Error!"), std::string::npos);
+  }
+  {
+    Board B(false);
+    Log_Type Log;
+    Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+    Add_File(Log, "FOO.ZIP", Download_Word);
+    Add_File(Log, "BAR.ZIP", Download_Word);
+    Write_File("Activity.Log", Log_Text(Log));
+    Run_Result_Type R = B.Run();
+    EXPECT_EQ(Scan_Output(R),
+              "Creating Vantorix.Log...\n\r"
+              "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+              "FOO.ZIP:  Unknown exception raised in Vantorix.Update_FileUser!\n\r"
+              "Activity.Log is not in the working directory.\n\r");
+    EXPECT_EQ(R.Output.find("Error!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("FileUser"));
+  }
+}

@@ -1,0 +1,368 @@
+// The activity-log scan in process: time stamps, header and file lines, the
+// record merges, Vantorix.Log and the failure endings.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "door/Scan.h"
+#include "lib/Failures.h"
+#include "lib/TimeZN.h"
+#include "tests/support/Console_Capture.h"
+#include "tests/support/Log_Fixtures.h"
+
+using namespace Test_Support;
+
+namespace {
+
+// A 28-column entry: name, U flag, D flag, vote.
+std::string Entry(const std::string& Name, char Up, char Down, char Vote = ' ') {
+  std::string Line = Name;
+  Line.resize(25, ' ');
+  return Line + Up + Down + Vote;
+}
+
+std::string Padded(const std::string& Name) {
+  std::string Line = Name;
+  Line.resize(25, ' ');
+  return Line;
+}
+
+TimeZN::Date_Time_Type At(const std::string& Text) { return TimeZN::Value(Text); }
+
+// The names in FileUser/, sorted.
+std::vector<std::string> Records() {
+  std::vector<std::string> Names;
+  for (const auto& Item : std::filesystem::directory_iterator("FileUser"))
+    Names.push_back(Item.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+// Every file name under the working directory, sorted.
+std::vector<std::string> All_Files() {
+  std::vector<std::string> Names;
+  for (const auto& Item : std::filesystem::recursive_directory_iterator("."))
+    Names.push_back(Item.path().lexically_relative(".").string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+// A maintenance directory with FileUser\ and no Vantorix.Log yet.
+struct Scan_Test : ::testing::Test {
+  Scratch_Dir Dir;
+  void SetUp() override {
+    std::filesystem::create_directory("FileUser");
+    Vantorix::Last_Scan_Time = At("1980/01/01 00:00:00.00");
+  }
+  // Runs the scan on Log and returns its console output.
+  std::string Scan(const Log_Type& Log) {
+    Write_File("Activity.Log", Log_Text(Log));
+    return Scan();
+  }
+  std::string Scan() {
+    Console_Capture Cap;
+    Vantorix::Update_Activity();
+    return Cap.Output();
+  }
+  // The output after the Creating line.
+  std::string Scan_Lines(const Log_Type& Log) {
+    std::string Output = Scan(Log);
+    const std::string Creating = "Creating Vantorix.Log...\n\r";
+    EXPECT_EQ(Output.substr(0, Creating.size()), Creating);
+    return Output.substr(Creating.size());
+  }
+};
+
+}  // namespace
+
+TEST(Time_Read, ReadsTheDateMonthFirstAndAppliesTheCentury) {
+  struct Case {
+    const char* Line;
+    bool Read;
+    const char* Time;  // when read
+  } Cases[] = {
+      {"13:07 JOHN SMITH [1] Logon 05/06/94", true, "1994/05/06 13:07:00.00"},
+      {"13:07 X [1] 01/02/03", true, "2003/01/02 13:07:00.00"},  // not 2001/02/03
+      {"13:07 X [1] 12/05/26", true, "2026/12/05 13:07:00.00"},
+      {"13:07 X [1] 94/05/06", true, "1994/05/06 13:07:00.00"},  // only year first fits
+      {"13:07 X [1] 99/12/31", true, "1999/12/31 13:07:00.00"},
+      {"23:59 X [1] 12/31/79", true, "2079/12/31 23:59:00.00"},
+      {"00:00 X [1] 01/01/80", true, "1980/01/01 00:00:00.00"},
+      {"00:00 X [1] 12/31/99", true, "1999/12/31 00:00:00.00"},
+      {"00:00 X [1] 01/01/00", true, "2000/01/01 00:00:00.00"},
+      {"10:00 X [1] 02/29/96", true, "1996/02/29 10:00:00.00"},
+      {"10:00 X [1] 02-29-96", true, "1996/02/29 10:00:00.00"},  // separators not examined
+      {"10:00 X [1] 02/29/95", false, ""},                       // no such day
+      {"10:00 X [1] 13/45/99", false, ""},                       // no form at all
+      {"10:00 X [1] 1/2/2003", false, ""},
+      {"24:00 X [1] 05/06/94", false, ""},
+      {"12:60 X [1] 05/06/94", false, ""},
+      {"ab:cd X [1] 05/06/94", false, ""},
+      {"-1:00 X [1] 05/06/94", false, ""},
+      {"1:2 x", false, ""},     // shorter than 8
+      {"", false, ""},
+  };
+  for (const Case& C : Cases) {
+    TimeZN::Date_Time_Type Time;
+    bool Read = !C.Read;
+    std::string Output;
+    {
+      Console_Capture Cap;  // gtest's own messages must not go into the capture
+      Vantorix::Time_Read(C.Line, Time, Read);
+      Output = Cap.Output();
+    }
+    ASSERT_EQ(Read, C.Read) << C.Line;
+    if (!C.Read) {
+      EXPECT_EQ(Output, "") << C.Line;
+      continue;
+    }
+    EXPECT_EQ(TimeZN::Image(Time), C.Time) << C.Line;
+    EXPECT_EQ(Output, std::string(C.Time).substr(0, 16) + " ") << C.Line;
+  }
+}
+
+TEST_F(Scan_Test, WritesEntriesOfTwentyEightColumnsWithTheEventFlags) {
+  Log_Type Log;
+  Add_Header(Log, "13:07", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "UP.ZIP", Upload_Word);
+  Add_File(Log, "DOWN.ZIP", Download_Word);
+  Add_File(Log, "GONE.ZIP", "Deleted");
+  Add_File(Log, "CAP.ZIP", "Downloaded");  // capital D: neither flag
+  Scan(Log);
+  EXPECT_EQ(Read_File("FileUser/UP.ZIP"), Entry("JOHN SMITH", 'U', ' ') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/DOWN.ZIP"), Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/GONE.ZIP"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/CAP.ZIP"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
+}
+
+TEST_F(Scan_Test, MergesIntoExistingRecordsKeepingOthersAndLaterColumns) {
+  Write_File("FileUser/FOO.ZIP", Entry("ANN", ' ', 'D', 'N') + "\r\n" +
+                                     Entry("JOHN SMITH", ' ', 'D', 'Y') + "carried over\r\n" +
+                                     "BOB\r\n");
+  Log_Type Log;
+  Add_Header(Log, "13:07", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "FOO.ZIP", Upload_Word);
+  Add_File(Log, "FOO.ZIP", Download_Word);  // one entry however many lines
+  Add_Header(Log, "14:00", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "foo.zip", Download_Word);  // the record whatever the case
+  Add_Header(Log, "15:00", "NEW USER", "05/06/94");
+  Add_File(Log, "FOO.ZIP", Upload_Word);
+  Scan(Log);
+  EXPECT_EQ(Read_File("FileUser/FOO.ZIP"),
+            Entry("ANN", ' ', 'D', 'N') + "\r\n" + Entry("JOHN SMITH", ' ', 'D') +
+                "carried over\r\n" + "BOB\r\n" + Entry("NEW USER", 'U', ' ') + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists("FileUser/foo.zip"));
+}
+
+TEST_F(Scan_Test, ShowsEachHeaderAndEachMergeAsOneLine) {
+  Vantorix::Last_Scan_Time = At("1994/05/06 13:07:00.00");
+  Log_Type Log;
+  Add_Noise(Log, "---------- Node 1 ----------");
+  Add_File(Log, "EARLY.ZIP", Download_Word);  // before any header
+  Add_Header(Log, "13:06", "OLD USER", "05/06/94");
+  Add_File(Log, "OLD.ZIP", Download_Word);
+  Add_Header(Log, "13:07", "JOHN SMITH", "05/06/94");
+  Add_Noise(Log, "");
+  Add_File(Log, "FOO.ZIP", Download_Word);
+  Add_Noise(Log, "      Logoff");
+  Add_File(Log, "BAR.ZIP", Upload_Word);
+  EXPECT_EQ(Scan_Lines(Log),
+            "1994/05/06 13:06 previously scanned\n\r"
+            "1994/05/06 13:07 " + Padded("JOHN SMITH") + "\n\r"
+            "FOO.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+            "BAR.ZIP:  " + Entry("JOHN SMITH", 'U', ' ') + "\n\r");
+  EXPECT_FALSE(std::filesystem::exists("FileUser/EARLY.ZIP"));
+  EXPECT_FALSE(std::filesystem::exists("FileUser/OLD.ZIP"));
+}
+
+TEST_F(Scan_Test, HeaderWithoutBracketInTheNameColumnsSkipsItsFiles) {
+  Log_Type Log;
+  // " [" at columns 30-31 ends a 23-character name; at 31-32 it is too late.
+  Add_Header(Log, "10:00", std::string(23, 'A'), "05/06/94");
+  Add_File(Log, "A.ZIP", Download_Word);
+  Add_Header(Log, "10:01", std::string(24, 'B'), "05/06/94");
+  Add_File(Log, "B.ZIP", Download_Word);
+  Add_Noise(Log, "10:02 NO BRACKET HERE 05/06/94");
+  Add_File(Log, "C.ZIP", Download_Word);
+  Add_Noise(Log, "10:03  [1] 05/06/94");  // " [" at column 7: an empty name
+  Add_File(Log, "D.ZIP", Download_Word);
+  EXPECT_EQ(Scan_Lines(Log),
+            "1994/05/06 10:00 " + Padded(std::string(23, 'A')) + "\n\r"
+            "A.ZIP:  " + Entry(std::string(23, 'A'), ' ', 'D') + "\n\r"
+            "1994/05/06 10:01 1994/05/06 10:02 1994/05/06 10:03 " + Padded("") + "\n\r");
+  EXPECT_EQ(Records(), std::vector<std::string>{"A.ZIP"});
+}
+
+TEST_F(Scan_Test, ReadsTheFileNameUpToTheFirstBracketWithinTwelveColumns) {
+  Log_Type Log;
+  Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "ABCDEFGH.ZIP", Download_Word);  // "]" in column 27, event letter in 29
+  Add_Noise(Log, "      * File [ABCDEFGHIJKLMN] d");  // no "]" in 15-26: 12 columns, letter "M"
+  Add_Noise(Log, "      * File [SHORT.ZIP");          // ends early: blanks are no part of it
+  Add_Noise(Log, "      * File [X.ZIP]Uploaded");     // letter at p+16 is "p"
+  Add_Noise(Log, "      * File [Y.ZIP] U");
+  Scan(Log);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"ABCDEFGH.ZIP", "ABCDEFGHIJKL", "SHORT.ZIP",
+                                                 "X.ZIP", "Y.ZIP"}));
+  EXPECT_EQ(Read_File("FileUser/ABCDEFGH.ZIP"), Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/ABCDEFGHIJKL"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/SHORT.ZIP"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/X.ZIP"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/Y.ZIP"), Entry("JOHN SMITH", 'U', ' ') + "\r\n");
+}
+
+TEST_F(Scan_Test, UnsafeFileNamesAreNotRecorded) {
+  std::filesystem::create_directory("Other");
+  Log_Type Log;
+  Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  const std::string Unsafe[] = {"..\\Other\\X", "../Other/X", "C:X", "..", ".", "A\tB", ""};
+  for (const std::string& Name : Unsafe) Add_File(Log, Name, Download_Word);
+  Add_File(Log, "OK.ZIP", Download_Word);
+  std::string Expected = "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r";
+  for (const std::string& Name : Unsafe)
+    Expected += Name + ":  not a valid file name; not recorded.\n\r";
+  Expected += "OK.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r";
+  EXPECT_EQ(Scan_Lines(Log), Expected);
+  EXPECT_EQ(All_Files(), (std::vector<std::string>{"Activity.Log", "FileUser", "FileUser/OK.ZIP",
+                                                   "Other", "Vantorix.Log"}));
+}
+
+TEST_F(Scan_Test, ReadsLongLinesWholeAndLfOnlyLogs) {
+  Log_Type Log;
+  Log.Line_End = "\n";
+  Log.Last_Line_End = false;
+  Add_Noise(Log, std::string(100000, 'x'));
+  Add_Header(Log, "10:00", "JOHN SMITH", "12/05/26", "1] " + std::string(100000, '-'));
+  Add_Noise(Log, std::string(100000, ':'));  // a header that reads no time
+  Add_File(Log, "LOST.ZIP", Download_Word);
+  Add_Header(Log, "10:01", "JOHN SMITH", "12/05/26");
+  Add_Noise(Log, "      * File [LONG.ZIP] d" + std::string(100000, 'o'));
+  Add_Noise(Log, std::string(100000, ' '));
+  Add_File(Log, "LAST.ZIP", Upload_Word);
+  EXPECT_EQ(Scan_Lines(Log),
+            "2026/12/05 10:00 " + Padded("JOHN SMITH") + "\n\r"
+            "2026/12/05 10:01 " + Padded("JOHN SMITH") + "\n\r"
+            "LONG.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+            "LAST.ZIP:  " + Entry("JOHN SMITH", 'U', ' ') + "\n\r");
+  EXPECT_EQ(Records(), (std::vector<std::string>{"LAST.ZIP", "LONG.ZIP"}));
+}
+
+TEST_F(Scan_Test, EventAtTheLastScanTimeIsNewOneAMinuteEarlierIsNot) {
+  Write_File("Vantorix.Log", "2003/01/02 13:07:00.00\r\n");
+  Log_Type Log;
+  Add_Header(Log, "13:06", "EARLY", "01/02/03");
+  Add_File(Log, "E.ZIP", Download_Word);
+  Add_Header(Log, "13:07", "ON TIME", "01/02/03");
+  Add_File(Log, "T.ZIP", Download_Word);
+  Add_Header(Log, "13:08", "LATE", "01/02/03");
+  Add_File(Log, "L.ZIP", Download_Word);
+  EXPECT_EQ(Scan(Log),
+            "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+            "2003/01/02 13:06 previously scanned\n\r"
+            "2003/01/02 13:07 " + Padded("ON TIME") + "\n\r"
+            "T.ZIP:  " + Entry("ON TIME", ' ', 'D') + "\n\r"
+            "2003/01/02 13:08 " + Padded("LATE") + "\n\r"
+            "L.ZIP:  " + Entry("LATE", ' ', 'D') + "\n\r");
+  EXPECT_EQ(Records(), (std::vector<std::string>{"L.ZIP", "T.ZIP"}));
+}
+
+TEST_F(Scan_Test, VantorixLogIsCreatedOrReadAndAlwaysGetsTheScanTime) {
+  struct Case {
+    const char* Name;
+    bool Present;
+    std::string Content;
+    const char* Last_Scan;  // Last_Scan_Time after the scan
+  } Cases[] = {
+      {"missing", false, "", "1980/01/01 00:00:00.00"},
+      {"empty", true, "", "1980/01/01 00:00:00.00"},
+      {"garbage", true, "\x01\xff not a time at all\r\nsecond line\r\n", "1980/01/01 00:00:00.00"},
+      {"no such day", true, "1994/02/29 10:00:00.00\r\n", "1980/01/01 00:00:00.00"},
+      {"23 characters", true, "1994/05/06 10:00:00.001\r\n", "1980/01/01 00:00:00.00"},
+      {"valid", true, "1994/05/06 10:00:00.00  \t\r\n", "1994/05/06 10:00:00.00"},
+      {"valid LF only", true, "2079/12/31 23:59:59.50", "2079/12/31 23:59:59.50"},
+  };
+  for (const Case& C : Cases) {
+    std::filesystem::remove("Vantorix.Log");
+    if (C.Present) Write_File("Vantorix.Log", C.Content);
+    Vantorix::Last_Scan_Time = At("1980/01/01 00:00:00.00");
+    Write_File("Activity.Log", "");
+    const TimeZN::Date_Time_Type Before = TimeZN::Clock_Now();
+    std::string Output = Scan();
+    const TimeZN::Date_Time_Type After = TimeZN::Clock_Now();
+    EXPECT_EQ(Output, C.Present ? "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+                                : "Creating Vantorix.Log...\n\r")
+        << C.Name;
+    EXPECT_EQ(TimeZN::Image(Vantorix::Last_Scan_Time), C.Last_Scan) << C.Name;
+    const std::string Stored = Read_File("Vantorix.Log");
+    ASSERT_EQ(Stored.size(), 24u) << C.Name;
+    EXPECT_EQ(Stored.substr(22), "\r\n") << C.Name;
+    const TimeZN::Date_Time_Type Scan_Time = At(Stored.substr(0, 22));
+    // The image truncates the clock's hundredths; compare to the hundredth.
+    EXPECT_LE(TimeZN::Image(Before).substr(0, 19), Stored.substr(0, 19)) << C.Name;
+    EXPECT_LE(Scan_Time, After) << C.Name;
+  }
+}
+
+TEST_F(Scan_Test, MissingActivityLogLeavesVantorixLogAlone) {
+  EXPECT_EQ(Scan(), "Activity.Log is not in the working directory.\n\r");
+  EXPECT_FALSE(std::filesystem::exists("Vantorix.Log"));
+  Write_File("Vantorix.Log", "1994/05/06 10:00:00.00\r\n");
+  EXPECT_EQ(Scan(), "Activity.Log is not in the working directory.\n\r");
+  EXPECT_EQ(Read_File("Vantorix.Log"), "1994/05/06 10:00:00.00\r\n");
+}
+
+TEST_F(Scan_Test, MissingRecordDirectoryEndsTheScanNormally) {
+  std::filesystem::remove("FileUser");
+  Log_Type Log;
+  Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "FOO.ZIP", Download_Word);
+  Add_File(Log, "BAR.ZIP", Download_Word);
+  EXPECT_EQ(Scan_Lines(Log),
+            "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+            "FOO.ZIP:  Unknown exception raised in Vantorix.Update_FileUser!\n\r"
+            "Activity.Log is not in the working directory.\n\r");
+  EXPECT_EQ(All_Files(), (std::vector<std::string>{"Activity.Log", "Vantorix.Log"}));
+}
+
+TEST_F(Scan_Test, FailureToWriteARecordIsReportedAndPassedOn) {
+  // A record too large for the file-size limit cannot be rewritten; the
+  // console's capture file and Vantorix.Log stay well below it.
+  Write_File("FileUser/BIG.ZIP", Entry("ANN", ' ', 'D', 'Y') + std::string(20000, '.') + "\r\n");
+  Log_Type Log;
+  Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "BIG.ZIP", Download_Word);
+  Add_File(Log, "NEXT.ZIP", Download_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  std::string Output;
+  bool Passed_On = false;
+  {
+    Console_Capture Cap;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit Limit = Old;
+    Limit.rlim_cur = 10000;
+    setrlimit(RLIMIT_FSIZE, &Limit);
+    try {
+      Vantorix::Update_Activity();
+    } catch (const Failure_Type&) {
+      Passed_On = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &Old);
+    Output = Cap.Output();
+  }
+  EXPECT_TRUE(Passed_On);
+  EXPECT_EQ(Output, "Creating Vantorix.Log...\n\r"
+                    "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+                    "BIG.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+                    "Unknown exception raised in Vantorix.Update_FileUser!\n\r"
+                    "Unknown exception raised in Vantorix.Update_Activity!\n\r");
+  EXPECT_EQ(Records(), std::vector<std::string>{"BIG.ZIP"});
+  EXPECT_EQ(Read_File("FileUser/BIG.ZIP").size(), 28u + 20000 + 2);
+  EXPECT_EQ(Read_File("Vantorix.Log").size(), 24u);
+}

@@ -1,0 +1,34 @@
+#include "tests/support/Log_Fixtures.h"
+
+namespace Test_Support {
+
+std::string Header_Line(const std::string& Time, const std::string& User, const std::string& Rest,
+                        const std::string& Date) {
+  return Time + " " + User + " [" + Rest + " " + Date;
+}
+
+std::string File_Line(const std::string& Name, const std::string& Event_Word) {
+  return "      * File [" + Name + "] " + Event_Word;
+}
+
+void Add_Header(Log_Type& Log, const std::string& Time, const std::string& User,
+                const std::string& Date, const std::string& Rest) {
+  Log.Lines.push_back(Header_Line(Time, User, Rest, Date));
+}
+
+void Add_File(Log_Type& Log, const std::string& Name, const std::string& Event_Word) {
+  Log.Lines.push_back(File_Line(Name, Event_Word));
+}
+
+void Add_Noise(Log_Type& Log, const std::string& Text) { Log.Lines.push_back(Text); }
+
+std::string Log_Text(const Log_Type& Log) {
+  std::string Text;
+  for (std::size_t I = 0; I < Log.Lines.size(); ++I) {
+    Text += Log.Lines[I];
+    if (Log.Last_Line_End || I + 1 < Log.Lines.size()) Text += Log.Line_End;
+  }
+  return Text;
+}
+
+}  // namespace Test_Support
