@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -61,6 +62,16 @@ void Read_Listing(const std::string& Directory, const struct stat& Info, Listing
   closedir(Stream);
 }
 
+// Our own change moves the directory's time; the listing already holds it, so
+// it stays in use and is trusted for misses too. Otherwise a run that creates
+// many records would re-read the directory for every new name.
+void Take_Over_Own_Change(const std::string& Directory, Listing_Type& Listing) {
+  struct stat Info {};
+  if (stat(Directory.c_str(), &Info) != 0) return;
+  Listing.Modified = Nanoseconds(Info.st_mtim);
+  Listing.Read_At = std::max(Listing.Read_At, Listing.Modified + Racy_Nanoseconds);
+}
+
 enum class Look_Up_Type { FOUND, ABSENT, STALE };
 
 // A hit is checked, so that a name removed behind our back is not used.
@@ -100,10 +111,7 @@ void Added(const std::string& Directory, const std::string& Name) {
   auto Cached = Listings.find(Directory);
   if (Cached == Listings.end()) return;
   Cached->second.Names.emplace(Upper_Case(Name), Name);
-  // Our own change moves the directory's time; taking it over keeps the listing
-  // in use. It stays racy (read before that time), so a miss still re-reads.
-  struct stat Info {};
-  if (stat(Directory.c_str(), &Info) == 0) Cached->second.Modified = Nanoseconds(Info.st_mtim);
+  Take_Over_Own_Change(Directory, Cached->second);
 }
 
 void Removed(const std::string& Directory, const std::string& Name) {
@@ -111,8 +119,7 @@ void Removed(const std::string& Directory, const std::string& Name) {
   if (Cached == Listings.end()) return;
   auto Found = Cached->second.Names.find(Upper_Case(Name));
   if (Found != Cached->second.Names.end() && Found->second == Name) Cached->second.Names.erase(Found);
-  struct stat Info {};
-  if (stat(Directory.c_str(), &Info) == 0) Cached->second.Modified = Nanoseconds(Info.st_mtim);
+  Take_Over_Own_Change(Directory, Cached->second);
 }
 
 std::string Directory_Of(const std::string& Host) {

@@ -11,15 +11,11 @@
 #include "lib/Failures.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
+#include "platform/Name_Cache.h"
 
 namespace Work_Files {
 
 namespace {
-
-std::string Directory_Of(const std::string& Host) {
-  std::size_t Slash = Host.rfind('/');
-  return Slash == std::string::npos ? std::string(".") : Host.substr(0, Slash);
-}
 
 void Sync_Directory(const std::string& Directory) {
   int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY);
@@ -63,14 +59,14 @@ bool Write_Work(const std::string& Work, const std::string& Content, bool Sync) 
 
 void Replace_Text(const std::string& Dos_Name, const std::string& Content, bool Sync) {
   const std::string Host = Files::Host_Path(Dos_Name);
-  const std::string Target_Directory = Directory_Of(Host);
+  const std::string Target_Directory = Name_Cache::Directory_Of(Host);
   char Real[PATH_MAX];
   if (!realpath(Target_Directory.c_str(), Real)) Fail(errno, Host);
   const std::string Leaf = "/.Vantorix-" + std::to_string(getpid()) + ".Wrk";
   // The working directory; only when the record directory lives on another
   // file system (a shared one, linked in) the directory that holds it, as a
   // rename cannot cross file systems.
-  const std::string Candidates[] = {".", Directory_Of(Real)};
+  const std::string Candidates[] = {".", Name_Cache::Directory_Of(Real)};
   int Error = 0;
   for (const std::string& Work_Directory : Candidates) {
     const std::string Work = Work_Directory + Leaf;
@@ -79,6 +75,7 @@ void Replace_Text(const std::string& Dos_Name, const std::string& Content, bool 
       break;
     }
     if (rename(Work.c_str(), Host.c_str()) == 0) {
+      Name_Cache::Added(Target_Directory, Name_Cache::Leaf_Of(Host));
       if (Sync) Sync_Directory(Target_Directory);
       return;
     }
