@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Io.h"
+
 namespace Console {
 
 namespace {
@@ -119,15 +121,8 @@ void Restore() {
   tcsetattr(0, TCSAFLUSH, &Saved_Mode);
 }
 
-void Write(const std::string& Bytes) {
-  std::size_t Done = 0;
-  while (Done < Bytes.size()) {
-    ssize_t Count = write(1, Bytes.data() + Done, Bytes.size() - Done);
-    if (Count < 0 && errno == EINTR) continue;
-    if (Count <= 0) return;  // a hung-up line loses the output, as DOS would
-    Done += static_cast<std::size_t>(Count);
-  }
-}
+// A hung-up line loses the output, as DOS would.
+void Write(const std::string& Bytes) { Io::Write_All(1, Bytes.data(), Bytes.size()); }
 
 std::string Read_Line(int Capacity) {
   std::string Line;

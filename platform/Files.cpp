@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "lib/Failures.h"
+#include "platform/Io.h"
 #include "platform/Name_Cache.h"
 
 namespace Files {
@@ -65,21 +66,8 @@ void Compact(std::string& Buffer, std::size_t& Next) {
   Next = 0;
 }
 
-// Writes all of Bytes; the errno of the failure, or 0.
-int Write_All(int Fd, const char* Bytes, std::size_t Size) {
-  std::size_t Done = 0;
-  while (Done < Size) {
-    ssize_t Count = write(Fd, Bytes + Done, Size - Done);
-    if (Count < 0 && errno == EINTR) continue;
-    if (Count < 0) return errno;
-    if (Count == 0) return ENOSPC;
-    Done += static_cast<std::size_t>(Count);
-  }
-  return 0;
-}
-
 void Flush(Text_File_Type& File) {
-  int Error = Write_All(File.Fd, File.Buffer.data(), File.Buffer.size());
+  int Error = Io::Write_All(File.Fd, File.Buffer.data(), File.Buffer.size());
   File.Buffer.clear();
   if (Error != 0) {
     close(File.Fd);

@@ -10,6 +10,7 @@
 
 #include "lib/Failures.h"
 #include "platform/Files.h"
+#include "platform/Io.h"
 #include "platform/Name_Cache.h"
 
 namespace Files {
@@ -87,19 +88,6 @@ bool Listed(const std::string& Name, const std::string& Path, struct stat& Info)
   return Name[0] != '.' && Is_8_3(Name) && stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
 }
 
-// Writes all of Bytes; the errno of the failure, or 0.
-int Write_All(int Fd, const std::uint8_t* Bytes, std::size_t Size) {
-  std::size_t Done = 0;
-  while (Done < Size) {
-    ssize_t Count = write(Fd, Bytes + Done, Size - Done);
-    if (Count < 0 && errno == EINTR) continue;
-    if (Count < 0) return errno;
-    if (Count == 0) return ENOSPC;
-    Done += static_cast<std::size_t>(Count);
-  }
-  return 0;
-}
-
 // Copies the old file's bytes after the first Skip into Fd; the errno, or 0.
 int Copy_Tail(const std::string& Host, std::size_t Skip, int Fd) {
   int Old = open(Host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -112,7 +100,7 @@ int Copy_Tail(const std::string& Host, std::size_t Skip, int Fd) {
     if (Count < 0 && errno == EINTR) continue;
     if (Count < 0) Error = errno;
     if (Count <= 0) break;
-    Error = Write_All(Fd, Block, static_cast<std::size_t>(Count));
+    Error = Io::Write_All(Fd, Block, static_cast<std::size_t>(Count));
   }
   close(Old);
   return Error;
@@ -203,7 +191,7 @@ void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes
   struct stat Old_Info {};
   const bool Had_Old = stat(Host.c_str(), &Old_Info) == 0;
   if (Had_Old) fchmod(Fd, Old_Info.st_mode & 07777);
-  int Error = Write_All(Fd, Bytes.data(), Bytes.size());
+  int Error = Io::Write_All(Fd, Bytes.data(), Bytes.size());
   if (Error == 0 && Keep_Tail) Error = Copy_Tail(Host, Bytes.size(), Fd);
   if (Error == 0 && fsync(Fd) != 0) Error = errno;
   if (close(Fd) != 0 && Error == 0) Error = errno;

@@ -11,6 +11,7 @@
 #include "lib/Failures.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
+#include "platform/Io.h"
 #include "platform/Name_Cache.h"
 
 namespace Work_Files {
@@ -33,18 +34,11 @@ void Sync_Directory(const std::string& Directory) {
 bool Write_Work(const std::string& Work, const std::string& Content, bool Sync) {
   int Fd = open(Work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (Fd < 0) return false;
-  std::size_t Done = 0;
-  while (Done < Content.size()) {
-    ssize_t N = write(Fd, Content.data() + Done, Content.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) {
-      int Error = N < 0 ? errno : ENOSPC;
-      close(Fd);
-      unlink(Work.c_str());
-      errno = Error;
-      return false;
-    }
-    Done += static_cast<std::size_t>(N);
+  if (int Error = Io::Write_All(Fd, Content.data(), Content.size())) {
+    close(Fd);
+    unlink(Work.c_str());
+    errno = Error;
+    return false;
   }
   if ((Sync && fsync(Fd) != 0) || close(Fd) != 0) {
     int Error = errno;

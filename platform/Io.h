@@ -1,0 +1,12 @@
+// Private to platform/: the write loop every writer of a descriptor needs.
+#pragma once
+
+#include <cstddef>
+
+namespace Io {
+
+// Writes all Size bytes, resuming after a partial write or EINTR; the errno of
+// the failure (ENOSPC when the descriptor takes no more), or 0.
+int Write_All(int Fd, const void* Bytes, std::size_t Size);
+
+}  // namespace Io
