@@ -12,6 +12,7 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	tools/install-test-deps.sh
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
 demo: build
