@@ -106,6 +106,9 @@ bool Printable(unsigned char Byte) { return (Byte >= 32 && Byte <= 126) || Byte 
 
 void Start() {
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit is a full disk: the write fails and its failure path
+  // runs, instead of the signal ending the run unsaved.
+  signal(SIGXFSZ, SIG_IGN);
   Catch(SIGHUP);
   Catch(SIGTERM);
   Enter_Raw_Mode();

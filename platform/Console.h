@@ -6,7 +6,8 @@
 
 namespace Console {
 
-// Once at program start: ignores SIGPIPE, catches SIGHUP and SIGTERM (they only
+// Once at program start: ignores SIGPIPE and SIGXFSZ (a write beyond a file-size
+// limit fails like one on a full disk), catches SIGHUP and SIGTERM (they only
 // set the caller-gone flag and interrupt a read), and puts fd 0 into raw mode
 // when it is a terminal. The terminal is restored by Restore, which also runs
 // at exit.

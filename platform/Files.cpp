@@ -29,14 +29,20 @@ constexpr char Ctrl_Z = 26;
   Fail(Name_Cache::Error_Of(Errno_Value, Host), Host);
 }
 
-// Opens an existing file to read; a directory cannot be named as a file.
+// Opens an existing file to read; a directory cannot be named as a file. Only
+// a regular file is read: a FIFO or a device in a file's place would block the
+// open or never end (O_NONBLOCK only keeps the open itself from waiting).
 int Open_Existing(const std::string& Host) {
-  int Fd = open(Host.c_str(), O_RDONLY | O_CLOEXEC);
+  int Fd = open(Host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) Fail_Errno(errno, Host);
   struct stat Info {};
   if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
     close(Fd);
     throw Name_Error_Type(Host + ": ACCESS_DENIED");
+  }
+  if (!S_ISREG(Info.st_mode)) {
+    close(Fd);
+    throw Failure_Type(Host + ": ACCESS_DENIED");
   }
   return Fd;
 }

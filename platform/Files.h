@@ -37,7 +37,8 @@ struct Text_File_Type {
 };
 
 // Opens an existing text file for reading. Name_Error_Type when it does not exist
-// (or a directory on the way does not); Failure_Type for any other failure.
+// (or a directory on the way does not); Failure_Type for any other failure,
+// also when the name is not a regular file (a FIFO, a device).
 void Open(Text_File_Type& File, const std::string& Dos_Name);
 
 // Creates (or truncates) a text file for writing. Name_Error_Type when a

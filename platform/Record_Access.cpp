@@ -26,12 +26,17 @@ namespace {
 void Open(Reader_Type& Reader, const std::string& Dos_Name) {
   Close(Reader);
   Reader.Host = Files::Host_Path(Dos_Name);
-  int Fd = open(Reader.Host.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device in the file's place must neither block the open nor be read.
+  int Fd = open(Reader.Host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) Fail(Name_Cache::Error_Of(errno, Reader.Host), Reader.Host);
   struct stat Info {};
   if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
     close(Fd);
     throw Name_Error_Type(Reader.Host + ": ACCESS_DENIED");
+  }
+  if (!S_ISREG(Info.st_mode)) {
+    close(Fd);
+    throw Failure_Type(Reader.Host + ": ACCESS_DENIED");
   }
   Reader.Fd = Fd;
 }

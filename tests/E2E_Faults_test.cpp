@@ -1,0 +1,303 @@
+// Faults under the door: a full disk (a file-size limit, a small tmpfs) and a
+// read-only FileUser\. Each takes its failure path, the old data stays as it
+// was, no work file is left, and no status line shows OK for something that
+// failed.
+//
+// The mounts are made in a mount namespace of the test's own process (the
+// door inherits it); where that is not allowed the test is skipped.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/DiskZND.h"
+#include "tests/Fault_Fixture.h"
+
+namespace {
+
+namespace TS = Test_Support;
+using namespace Fault;
+
+const std::string Hint = "Press any key to discontinue purge of obsolete file records.";
+
+// A record of Others users who voted, each line 28 columns: 30 bytes a line.
+std::string Crowd(int Others) {
+  std::vector<std::string> Lines;
+  for (int I = 0; I < Others; ++I) Lines.push_back(Entry("OTHER USER " + std::to_string(I), ' ', 'D', 'Y'));
+  return Text(Lines);
+}
+
+// The door in the current directory, every file it writes limited to
+// Blocks of 512 bytes. SIGXFSZ is left as the shell has it: the door itself
+// must turn the limit into a failed write.
+TS::Run_Result_Type Run_Limited(const std::string& Input, int Blocks) {
+  return TS::Run_Piped(Current(), Input, "/bin/sh",
+                       {"-c", "ulimit -f " + std::to_string(Blocks) + "; exec " + VANTORIX_BINARY});
+}
+
+// The record names in the order of the walk the door will make, padded to 12.
+std::vector<std::string> Walk_Order() {
+  std::vector<std::string> Names;
+  DiskZND::Find_State_Type State;
+  DiskZND::File_Info_Type Info;
+  DOS_Error_Type Error = DOS_Error_Type::OK;
+  DiskZND::Find_First("FileUser\\*.*", State, Info, Error);
+  for (; Error == DOS_Error_Type::OK; DiskZND::Find_Next(State, Info, Error)) Names.push_back(Info.Name);
+  return Names;
+}
+
+// ---- Mounts in a namespace of our own ----
+
+bool Private_Mounts() {
+  static const bool Available = unshare(CLONE_NEWNS) == 0 &&
+                                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return Available;
+}
+
+// While alive: a mount at Path (absolute), unmounted again, after leaving it.
+struct Mount_Type {
+  std::string Path;
+  bool Mounted = false;
+  ~Mount_Type() {
+    if (!Mounted) return;
+    std::error_code Ignored;
+    if (Current().rfind(Path, 0) == 0) std::filesystem::current_path(Path + "/..", Ignored);
+    umount2(Path.c_str(), MNT_DETACH);
+  }
+};
+
+// A tmpfs of Size bytes at Directory (created), which becomes the current directory.
+bool Mount_Small_Disk(Mount_Type& Mount, const std::string& Directory, std::size_t Size) {
+  std::filesystem::create_directory(Directory);
+  Mount.Path = std::filesystem::absolute(Directory).string();
+  if (!Private_Mounts()) return false;
+  const std::string Options = "size=" + std::to_string(Size) + ",mode=0755";
+  Mount.Mounted = mount("tmpfs", Mount.Path.c_str(), "tmpfs", 0, Options.c_str()) == 0;
+  if (Mount.Mounted) std::filesystem::current_path(Mount.Path);
+  return Mount.Mounted;
+}
+
+// Directory bound onto itself and made read-only.
+bool Make_Read_Only(Mount_Type& Mount, const std::string& Directory) {
+  Mount.Path = std::filesystem::absolute(Directory).string();
+  if (!Private_Mounts()) return false;
+  Mount.Mounted = mount(Mount.Path.c_str(), Mount.Path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  return Mount.Mounted &&
+         mount(nullptr, Mount.Path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// Fills the current directory's file system until exactly Pages pages are free.
+void Leave_Free_Pages(std::size_t Pages) {
+  const std::size_t Page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  int Fd = open("Filler.Bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(Fd, 0);
+  const std::string Block(Page, 'x');
+  std::size_t Written = 0;
+  for (;;) {
+    ssize_t Count = write(Fd, Block.data(), Block.size());
+    if (Count <= 0) break;
+    Written += static_cast<std::size_t>(Count);
+  }
+  ASSERT_GE(Written / Page, Pages);
+  ASSERT_EQ(ftruncate(Fd, static_cast<off_t>((Written / Page - Pages) * Page)), 0);
+  close(Fd);
+  struct statvfs Disk {};
+  ASSERT_EQ(statvfs(".", &Disk), 0);
+  ASSERT_EQ(Disk.f_bavail * Disk.f_bsize, Pages * Page);
+}
+
+#define SKIP_WITHOUT(Condition, What) \
+  if (!(Condition)) GTEST_SKIP() << "no " What " here (needs a mount namespace)"
+
+// ---- A file-size limit ----
+
+// The first vote is stored and credited; the second record grows beyond the
+// limit, so storing it fails: the driver's failure lines, the record as it
+// was, and no account saved (the credit of this visit is lost with it, the
+// first vote stays).
+TEST(Full_Disk, VoteBeyondAFileSizeLimitTakesTheOuterPathAndKeepsTheRecord) {
+  TS::Scratch_Dir Dir;
+  Board_Type Board;
+  const std::string Big = Crowd(30) + Text({Entry("JOHN SMITH", ' ', 'D', ' ')});
+  Board.Records = {{"SMALL.ZIP", Voted("JOHN SMITH", ' ')}, {"BIG.ZIP", Big}};
+  Write_Board(Board);
+  const auto Run = Run_Limited("3\rSMALL.ZIP\rY\r\r3\rBIG.ZIP\rN\r", 1);
+  Expect_Normal_End(Run);
+  EXPECT_TRUE(Run.Output.ends_with(Vote_Question + "[A]:  N\r" + End + Outer_Failure)) << Run.Output;
+  EXPECT_NE(Run.Output.find("Thank you for your evaluation."), std::string::npos);
+  EXPECT_EQ(Run.Output.find("Saving"), std::string::npos);
+  EXPECT_EQ(Run.Files.at("FileUser/SMALL.ZIP"), Voted("JOHN SMITH", 'Y'));
+  EXPECT_EQ(Run.Files.at("FileUser/BIG.ZIP"), Big);
+  EXPECT_EQ(Run.Files.at("UserRec.Bin"), Original_User_Record());
+  Expect_No_Work_Files(Run);
+}
+
+// The scan records events until a record cannot be rewritten; that record
+// stays as it was, later events are not recorded, and the run ends through
+// the driver's failure path without a listing.
+TEST(Full_Disk, ScanBeyondAFileSizeLimitStopsAtTheRecordItCannotWrite) {
+  TS::Scratch_Dir Dir;
+  std::filesystem::create_directory("FileUser");
+  const std::string Big = Crowd(20);
+  TS::Write_File("FileUser/BIG.ZIP", Big);
+  Write_Download_Log({"NEW.ZIP", "BIG.ZIP", "LATE.ZIP"});
+  const auto Run = Run_Limited("", 1);
+  Expect_Normal_End(Run);
+  const std::string John = Entry("JOHN SMITH", ' ', 'D', ' ');
+  const std::string Expected = "Scanning Activity.Log...\n\rCreating Vantorix.Log...\n\r"
+                               "1994/05/06 10:00 " + John.substr(0, 25) + End +
+                               "NEW.ZIP:  " + John + End + "BIG.ZIP:  " + John + End + Scan_Reports +
+                               Outer_Failure;
+  ASSERT_GE(Run.Output.size(), Expected.size());
+  EXPECT_EQ(Run.Output.substr(Run.Output.size() - Expected.size()), Expected) << Run.Output;
+  EXPECT_EQ(Run.Files.at("FileUser/NEW.ZIP"), John + "\r\n");
+  EXPECT_EQ(Run.Files.at("FileUser/BIG.ZIP"), Big);
+  EXPECT_EQ(Run.Files.count("FileUser/LATE.ZIP"), 0u);
+  Expect_No_Work_Files(Run);
+}
+
+// The work files fit, the listing itself does not: every line before the
+// failure reports what really happened, then the job's own two lines.
+TEST(Full_Disk, ListingBeyondAFileSizeLimitIsReportedUnfinished) {
+  TS::Scratch_Dir Dir;
+  Write_Listing_Board(3);
+  const auto Run = Run_Limited("", 1);
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Listing_Output(Run), "Loading MakeWild.Dat...MaxFileAreas:      1\r\n"
+                                 "Reverse sorting by evaluation...OK\r\n"
+                                 "Deleting All00001.Pre...OK\r\n"
+                                 "Deleting All00001.Txt...OK\r\n" +
+                                     Could_Not_Finish);
+  EXPECT_LE(Run.Files.at("AllFiles.Txt").size(), 512u);
+  Expect_No_Work_Files(Run);
+}
+
+// The unsorted list cannot be written: the resort goes no further (no sort
+// line, no OK), the old list stays, and the driver's failure path follows.
+TEST(Full_Disk, ResortWhoseWorkFileExceedsTheLimitKeepsTheOldList) {
+  TS::Scratch_Dir Dir;
+  Board_Type Board;
+  for (int I = 0; I < 20; ++I) Board.Records.push_back({"R" + std::to_string(I) + ".ZIP", Voted("ANN OTHER", 'Y')});
+  Board.Files = {{"Vantorix.Txt", "an old list\r\n"}};
+  Write_Board(Board);
+  const auto Run = Run_Limited("4\r0\r", 1);
+  Expect_Normal_End(Run);
+  EXPECT_TRUE(Run.Output.ends_with(Menu_Chosen(2, "4") + "Creating Vantorix.Tmp..." + End +
+                                   std::string(20, '.') + Outer_Failure))
+      << Run.Output;
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), "an old list\r\n");
+  EXPECT_EQ(Run.Files.at("UserRec.Bin"), Original_User_Record());
+}
+
+// ---- A small tmpfs ----
+
+// The unsorted list fits on the disk, the sorted one does not: the sort line
+// names the error, the old list stays whole, and the freed space lets the
+// account be saved.
+TEST(Full_Disk, SortedListThatDoesNotFitShowsTheErrorAndKeepsTheOldList) {
+  TS::Scratch_Dir Dir;
+  Mount_Type Disk;
+  SKIP_WITHOUT(Mount_Small_Disk(Disk, "Board", 2 << 20), "tmpfs");
+  Board_Type Board;
+  for (int I = 0; I < 200; ++I) Board.Records.push_back({"R" + std::to_string(I) + ".ZIP", Voted("ANN OTHER", 'Y')});
+  Board.Files = {{"Vantorix.Txt", "an old list\r\n"}};
+  Write_Board(Board);
+  Leave_Free_Pages(2);  // the 200 lines of Vantorix.Tmp take 6600 bytes
+  const auto Run = Run_Here("4\r0\r");
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Run.Output, Opening() + Menu_Chosen(2, "4") +
+                            Screen({"Creating Vantorix.Tmp...", std::string(200, '.'),
+                                    "Reverse sorting by evaluation...WRITE_ERROR",
+                                    "Deleting Vantorix.Tmp...OK"}) +
+                            Menu_Chosen(5, "0") + Closing());
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), "an old list\r\n");
+  EXPECT_EQ(Run.Files.at("UserRec.Bin"), Original_User_Record());
+  Expect_No_Work_Files(Run);
+}
+
+// The area's unsorted work file fits, its sorted one does not: the sort line
+// names the error, and the report, finding no sorted file, ends the job.
+TEST(Full_Disk, SortedAreaThatDoesNotFitShowsTheErrorAndEndsTheListing) {
+  TS::Scratch_Dir Dir;
+  Mount_Type Disk;
+  SKIP_WITHOUT(Mount_Small_Disk(Disk, "Board", 1 << 20), "tmpfs");
+  Write_Listing_Board(60);
+  TS::Write_File("AllFiles.Txt", "yesterday's listing\r\n");
+  Leave_Free_Pages(2);  // the 60 lines of All00001.Pre take about 5000 bytes
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Listing_Output(Run), "Loading MakeWild.Dat...MaxFileAreas:      1\r\n"
+                                 "Reverse sorting by evaluation...WRITE_ERROR\r\n"
+                                 "Deleting All00001.Pre...OK\r\n" +
+                                     Could_Not_Finish);
+  Expect_No_Work_Files(Run);
+}
+
+// ---- A read-only FileUser\ ----
+
+// Reading records needs no writing: the resort works. The purge's first
+// record cannot be deleted: its line names the error and the purge ends.
+// The visit goes on and the account is saved.
+TEST(Read_Only_Records, ResortWorksAndThePurgeStopsAtTheFirstRecord) {
+  TS::Scratch_Dir Dir;
+  Board_Type Board;
+  Board.Door.Name_Full = "Sam Sysop";
+  Board.Records = {{"FOO.ZIP", Voted("ANN OTHER", 'Y')}, {"BAR.ZIP", Voted("ANN OTHER", 'N')}};
+  Board.Files = {{"MakeWild.Dat", TS::MakeWild_Bytes({})}, {"Vantorix.Use", "nothing listed\r\n"}};
+  Write_Board(Board);
+  const std::string First = Walk_Order().at(0);
+  Mount_Type Records;
+  SKIP_WITHOUT(Make_Read_Only(Records, "FileUser"), "read-only bind mount");
+  const auto Run = Run_Here("4\r6\r0\r");
+  Expect_Normal_End(Run);
+  const std::string Output = Run.Output;
+  const std::size_t Resort = Output.find("Creating Vantorix.Tmp...");
+  ASSERT_NE(Resort, std::string::npos) << Output;
+  EXPECT_EQ(Output.substr(Resort), Screen({"Creating Vantorix.Tmp...", "..", "Reverse sorting by evaluation...OK",
+                                           "Deleting Vantorix.Tmp...OK"}) +
+                                       Menu_Chosen(5, "6") + Screen({Hint, First + "DISK_WRITE_PROTECTED"}) +
+                                       Menu_Chosen(4, "0") + Closing());
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Ranked("1.00000000001", "FOO.ZIP") + Ranked("0.96667000001", "BAR.ZIP"));
+  EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("ANN OTHER", 'Y'));
+  EXPECT_EQ(Run.Files.at("FileUser/BAR.ZIP"), Voted("ANN OTHER", 'N'));
+  Expect_No_Work_Files(Run);
+}
+
+TEST(Read_Only_Records, VoteThatCannotBeStoredTakesTheOuterPath) {
+  TS::Scratch_Dir Dir;
+  Board_Type Board;
+  Board.Records = {{"FOO.ZIP", Voted("JOHN SMITH", ' ')}};
+  Write_Board(Board);
+  Mount_Type Records;
+  SKIP_WITHOUT(Make_Read_Only(Records, "FileUser"), "read-only bind mount");
+  const auto Run = Run_Here("3\rFOO.ZIP\rY\r\r0\r");
+  Expect_Normal_End(Run);
+  EXPECT_TRUE(Run.Output.ends_with(Vote_Question + "[A]:  Y\r" + End + Outer_Failure)) << Run.Output;
+  EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("JOHN SMITH", ' '));
+  EXPECT_EQ(Run.Files.at("UserRec.Bin"), Original_User_Record());
+  Expect_No_Work_Files(Run);
+}
+
+TEST(Read_Only_Records, ScanEndsAtTheFirstRecordThroughTheOuterPath) {
+  TS::Scratch_Dir Dir;
+  std::filesystem::create_directory("FileUser");
+  TS::Write_File("FileUser/FOO.ZIP", Voted("ANN OTHER", 'Y'));
+  Write_Download_Log({"FOO.ZIP", "NEW.ZIP"});
+  Mount_Type Records;
+  SKIP_WITHOUT(Make_Read_Only(Records, "FileUser"), "read-only bind mount");
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  const std::string Expected = "FOO.ZIP:  " + Entry("JOHN SMITH", ' ', 'D', ' ') + End + Scan_Reports + Outer_Failure;
+  EXPECT_TRUE(Run.Output.ends_with(Expected)) << Run.Output;
+  EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("ANN OTHER", 'Y'));
+  EXPECT_EQ(Run.Files.count("FileUser/NEW.ZIP"), 0u);
+  Expect_No_Work_Files(Run);
+}
+
+}  // namespace

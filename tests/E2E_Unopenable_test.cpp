@@ -1,0 +1,175 @@
+// Records, and files of the board, that cannot be opened or read: a
+// directory, a dangling link, a FIFO or a device in a file's place, and a file
+// that opens but fails on reading. The door finds no record where it cannot
+// open one, never waits on such a file, and takes the failure path where a
+// read fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/Fault_Fixture.h"
+
+namespace {
+
+namespace TS = Test_Support;
+using namespace Fault;
+
+enum class Kind_Type { DIRECTORY, DANGLING_LINK, FIFO, DEVICE, UNREADABLE };
+
+const char* Name_Of(Kind_Type Kind) {
+  switch (Kind) {
+    case Kind_Type::DIRECTORY: return "directory";
+    case Kind_Type::DANGLING_LINK: return "dangling link";
+    case Kind_Type::FIFO: return "FIFO";
+    case Kind_Type::DEVICE: return "device";
+    case Kind_Type::UNREADABLE: return "unreadable";
+  }
+  return "?";
+}
+
+// /proc/self/mem opens as a regular file, and reading it fails.
+bool Have_Unreadable_File() {
+  std::ifstream Probe("/proc/self/mem", std::ios::binary);
+  char Byte = 0;
+  return Probe && !Probe.read(&Byte, 1);
+}
+
+// Puts something that is no readable record at Path.
+void Make(Kind_Type Kind, const std::string& Path) {
+  switch (Kind) {
+    case Kind_Type::DIRECTORY: std::filesystem::create_directory(Path); break;
+    case Kind_Type::DANGLING_LINK: ASSERT_EQ(symlink("nowhere/at/all", Path.c_str()), 0); break;
+    case Kind_Type::FIFO: ASSERT_EQ(mkfifo(Path.c_str(), 0644), 0); break;
+    case Kind_Type::DEVICE: ASSERT_EQ(symlink("/dev/zero", Path.c_str()), 0); break;
+    case Kind_Type::UNREADABLE: ASSERT_EQ(symlink("/proc/self/mem", Path.c_str()), 0); break;
+  }
+}
+
+// Option 3 finds no record in what cannot be opened, and never waits on it.
+TEST(Unopenable_Records, OptionThreeReportsThemNotFound) {
+  for (Kind_Type Kind : {Kind_Type::DIRECTORY, Kind_Type::DANGLING_LINK, Kind_Type::FIFO, Kind_Type::DEVICE}) {
+    SCOPED_TRACE(Name_Of(Kind));
+    TS::Scratch_Dir Dir;
+    Write_Board(Board_Type{});
+    Make(Kind, "FileUser/FOO.ZIP");
+    const auto Run = Run_Here("3\rFOO.ZIP\r\r0\r");
+    Expect_Normal_End(Run);
+    EXPECT_EQ(Run.Output, Opening() + Menu_Chosen(2, "3") +
+                              Screen({"Option 2 will automatically select a file for you to evaluate."}) +
+                              "Please enter the name of the downloaded file:  FOO.ZIP\r" + End +
+                              Screen({"Searching for record of \"FOO.ZIP\"...",
+                                      "FOO.ZIP could not be found.  Please check the spelling."}) +
+                              Paused + Menu_Chosen(2, "0") + Closing());
+    EXPECT_EQ(Run.Files.at("UserRec.Bin"), Original_User_Record());
+  }
+}
+
+// The walks list regular files only: options 2 and 4 see the one real record.
+TEST(Unopenable_Records, WalksPassThemBy) {
+  TS::Scratch_Dir Dir;
+  Board_Type Board;
+  Board.Records = {{"REAL.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("ANN OTHER", ' ', 'D', 'Y')})}};
+  Write_Board(Board);
+  Make(Kind_Type::DIRECTORY, "FileUser/DIR.ZIP");
+  Make(Kind_Type::DANGLING_LINK, "FileUser/LINK.ZIP");
+  Make(Kind_Type::FIFO, "FileUser/FIFO.ZIP");
+  Make(Kind_Type::DEVICE, "FileUser/ZERO.ZIP");
+  const auto Run = Run_Here("2\r\r4\r0\r");
+  Expect_Normal_End(Run);
+  EXPECT_NE(Run.Output.find("\n\r.\n\rREAL.ZIP    \n\r"), std::string::npos) << Run.Output;
+  EXPECT_NE(Run.Output.find(Screen({"Creating Vantorix.Tmp...", ".", "Reverse sorting by evaluation...OK",
+                                    "Deleting Vantorix.Tmp...OK"})),
+            std::string::npos)
+      << Run.Output;
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Ranked("1.00000000001", "REAL.ZIP"));
+}
+
+// A record that opens but cannot be read is a failure of every option that
+// reads it (the driver's failure path; the account is not saved) and a file
+// without votes to the listing.
+struct Unreadable_Case {
+  const char* Option;
+  const char* Input;
+  const char* Last_Shown;  // what the screen shows right before the failure lines
+};
+
+class Unreadable_Record : public ::testing::TestWithParam<Unreadable_Case> {};
+
+TEST_P(Unreadable_Record, EndsTheVisitThroughTheOuterPath) {
+  if (!Have_Unreadable_File()) GTEST_SKIP() << "no file here fails on reading";
+  TS::Scratch_Dir Dir;
+  Write_Board(Board_Type{});
+  Make(Kind_Type::UNREADABLE, "FileUser/MEM.ZIP");
+  const auto Run = Run_Here(GetParam().Input);
+  Expect_Normal_End(Run);
+  EXPECT_TRUE(Run.Output.ends_with(GetParam().Last_Shown + Outer_Failure)) << Run.Output;
+  EXPECT_EQ(Run.Files.at("UserRec.Bin"), Original_User_Record());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Unreadable_Record,
+    ::testing::Values(
+        Unreadable_Case{"Unevaluated", "2\r\r0\r", "Press any key to discontinue unevaluated downloaded files search.\n\r."},
+        Unreadable_Case{"Evaluate", "3\rMEM.ZIP\r\r0\r", "Searching for record of \"MEM.ZIP\"...\n\r"},
+        Unreadable_Case{"Resort", "4\r0\r", "Creating Vantorix.Tmp...\n\r"}),
+    [](const ::testing::TestParamInfo<Unreadable_Case>& Info) { return std::string(Info.param.Option); });
+
+TEST(Unopenable_Records, ListingRatesAnUnreadableRecordAsOneWithoutVotes) {
+  if (!Have_Unreadable_File()) GTEST_SKIP() << "no file here fails on reading";
+  TS::Scratch_Dir Dir;
+  Write_Listing_Board(1);
+  Make(Kind_Type::UNREADABLE, "FileUser/F0.ZIP");
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Listing_Output(Run).find("could not be finished"), std::string::npos) << Run.Output;
+  std::string Name = "F0.ZIP";
+  Name.resize(12, ' ');
+  EXPECT_NE(Run.Files.at("AllFiles.Txt").find("\r\n     " + Name + " 1.00000     0       1000   0.00 JOHN SMITH"),
+            std::string::npos)
+      << Run.Files.at("AllFiles.Txt");
+}
+
+// The scan cannot merge into something that is no record: its reports and
+// the driver's failure path, and it never waits on a FIFO.
+class Unopenable_Scan : public ::testing::TestWithParam<Kind_Type> {};
+
+TEST_P(Unopenable_Scan, EndsThroughTheOuterPath) {
+  TS::Scratch_Dir Dir;
+  std::filesystem::create_directory("FileUser");
+  Make(GetParam(), "FileUser/FOO.ZIP");
+  Write_Download_Log({"FOO.ZIP"});
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_TRUE(Run.Output.ends_with("FOO.ZIP:  " + Scan_Reports + Outer_Failure))
+      << Run.Output;
+  EXPECT_FALSE(std::filesystem::is_regular_file("FileUser/FOO.ZIP"));
+  Expect_No_Work_Files(Run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Unopenable_Scan, ::testing::Values(Kind_Type::DIRECTORY, Kind_Type::FIFO),
+                         [](const ::testing::TestParamInfo<Kind_Type>& Info) {
+                           return std::string(Info.param == Kind_Type::FIFO ? "Fifo" : "Directory");
+                         });
+
+// FIFOs in place of the board's files: the caller's files select the
+// maintenance run, the file database ends the listing; nothing waits.
+TEST(Unopenable_Records, FifosInPlaceOfTheBoardsFilesNeverBlock) {
+  TS::Scratch_Dir Dir;
+  Write_Listing_Board(0);
+  std::filesystem::remove("AllFiles.Dat");
+  Make(Kind_Type::FIFO, "AllFiles.Dat");
+  Make(Kind_Type::FIFO, "Door.Sys");
+  TS::Write_File("UserRec.Bin", Original_User_Record());
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_NE(Run.Output.find("Door.Sys and/or UserRec.Bin are not in the working directory;\n\r"),
+            std::string::npos);
+  EXPECT_EQ(Listing_Output(Run),
+            "Loading MakeWild.Dat...MaxFileAreas:      1\r\n" + Could_Not_Finish);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Boards, runs and checks shared by the fault tests: a caller's board or a
+// maintenance board in the current directory, the door run on it, and what
+// every failure path must leave behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/Visit_Fixture.h"
+#include "tests/support/Listing_Fixtures.h"
+#include "tests/support/Log_Fixtures.h"
+
+namespace Fault {
+
+using namespace Visit;
+
+inline const std::string Vote_Question = "Did you find this file personally worth downloading? (Y/N/A) ";
+inline const std::string Outer_Failure =
+    Screen({"", "Error!", "Perhaps the sub-directory FileUser has not been created yet.", "",
+            "Delaying 5 seconds before returning..."});
+inline const std::string Could_Not_Finish =
+    "AllFiles.Txt could not be finished.\r\nDelaying 5 seconds before returning...\r\n";
+inline const std::string Listing_Start = "Creating AllFiles.Txt...\n\r";
+// The scan's two reports of a record it could not write.
+inline const std::string Scan_Reports =
+    "Unknown exception raised in Vantorix.Update_FileUser!\n\r"
+    "Unknown exception raised in Vantorix.Update_Activity!\n\r";
+
+inline std::string Voted(const std::string& Who, char Vote) { return Text({Entry(Who, ' ', 'D', Vote)}); }
+
+// A maintenance board of one area with Files_In_Area files, no records yet.
+inline void Write_Listing_Board(int Files_In_Area) {
+  Test_Support::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 1;
+  Test_Support::Write_File("MakeWild.Dat", Test_Support::MakeWild_Bytes(Config));
+  std::vector<Test_Support::File_Entry_Values_Type> Entries;
+  for (int I = 0; I < Files_In_Area; ++I) {
+    Test_Support::File_Entry_Values_Type Entry;
+    Entry.Filename.Text = "F" + std::to_string(I) + ".ZIP";
+    Entry.Description.Text = "file number " + std::to_string(I);
+    Entry.Size = 1000 + I;
+    Entries.push_back(Entry);
+  }
+  Test_Support::Write_File("AllFiles.Dat", Test_Support::All_Files_Bytes(Entries));
+  Test_Support::Write_File("FileArea.Dat", Test_Support::File_Areas_Bytes({Test_Support::Named_Area("Utilities")}));
+  std::filesystem::create_directory("FileUser");
+}
+
+// Activity.Log: JOHN SMITH downloaded Files, in this order, on 05/06/94 at 10:00.
+inline void Write_Download_Log(const std::vector<std::string>& Files) {
+  Test_Support::Log_Type Log;
+  Test_Support::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  for (const std::string& Name : Files) Test_Support::Add_File(Log, Name, Test_Support::Download_Word);
+  Test_Support::Write_File("Activity.Log", Test_Support::Log_Text(Log));
+}
+
+// A line of the rating list: rating and count, the name in 12 columns.
+inline std::string Ranked(const std::string& Rating_And_Count, std::string Name) {
+  Name.resize(12, ' ');
+  return Rating_And_Count + "   " + Name + "   \r\n";
+}
+
+inline std::string Current() { return std::filesystem::current_path().string(); }
+
+// The door in the current directory; a run that hangs is killed after 20 s.
+inline Test_Support::Run_Result_Type Run_Here(const std::string& Input) {
+  return Test_Support::Run_Piped(Current(), Input, VANTORIX_BINARY, {}, 20);
+}
+
+inline void Expect_Normal_End(const Test_Support::Run_Result_Type& Run) {
+  EXPECT_TRUE(Run.Exited) << (Run.Signalled ? "killed by signal " + std::to_string(Run.Signal) : "")
+                          << (Run.Timed_Out ? "timed out" : "") << "\n" << Run.Output;
+  EXPECT_EQ(Run.Exit_Status, 0);
+  EXPECT_EQ(Run.Errors, "");
+}
+
+// No work file of any kind is left in the directory or in FileUser\.
+inline void Expect_No_Work_Files(const Test_Support::Run_Result_Type& Run) {
+  for (const auto& [Path, Bytes] : Run.Files) {
+    const std::string Leaf = std::filesystem::path(Path).filename().string();
+    EXPECT_NE(Leaf.rfind(".Vantorix", 0), 0u) << Path;
+    EXPECT_NE(Leaf, "Vantorix.Tmp");
+    EXPECT_FALSE(Leaf.rfind("All0", 0) == 0 && (Leaf.ends_with(".Pre") || Leaf.ends_with(".Txt"))) << Path;
+  }
+}
+
+// What the run printed from the listing's announcement on.
+inline std::string Listing_Output(const Test_Support::Run_Result_Type& Run) {
+  const std::size_t Start = Run.Output.find(Listing_Start);
+  return Start == std::string::npos ? "(no listing) " + Run.Output : Run.Output.substr(Start + Listing_Start.size());
+}
+
+}  // namespace Fault
