@@ -149,7 +149,8 @@ void Put(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim) {
   std::string Text;
   Text.reserve(Field.size() - 1);
   for (std::size_t I = 1; I <= Length; ++I) {
-    Text += Field[I] >= 128 ? ' ' : static_cast<char>(Field[I]);
+    const bool Printable = Field[I] >= 32 && Field[I] < 127;
+    Text += Printable ? static_cast<char>(Field[I]) : ' ';
   }
   if (!Trim) Text.append(Field.size() - 1 - Length, ' ');
   Files::Put(File, Text);

@@ -103,9 +103,10 @@ void Write_Date_Time(Byte_Array& File, const WC_Date_Time_Type& Item);
 // ---- Text output ----
 
 // Writes the L characters of a text field to File, a blank for each code of
-// 128 or more; without Trim, blanks for the rest of the capacity, so exactly
-// W - 1 characters in all. Range_Error_Type when the field is empty or L is
-// above its capacity; nothing is written then.
+// 128 or more and for each control character (a line end or a Ctrl-Z would
+// break the text file's lines); without Trim, blanks for the rest of the
+// capacity, so exactly W - 1 characters in all. Range_Error_Type when the
+// field is empty or L is above its capacity; nothing is written then.
 void Put(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim);
 void Put_Line(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim);
 

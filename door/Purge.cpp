@@ -12,6 +12,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
+#include "platform/Locks.h"
 
 namespace Vantorix {
 
@@ -53,6 +54,10 @@ void Purge() {
     ConsZND::Pause("Please press ENTER to continue...");
     return;
   }
+  // Two purges, or a purge and a resort, over one shared FileUser\ never walk
+  // the records at the same time.
+  Locks::Lock_Type Walk;
+  Locks::Lock_Walk(Walk, FileUser_Dir);
   const std::vector<std::string> Names = Record_Names();
   TextZND::Put_Line("Press any key to discontinue purge of obsolete file records.");
 
@@ -71,7 +76,12 @@ void Purge() {
       TextZND::Put_Line(" found and kept.");
     } else if (Position == 0) {
       DOS_Error_Type Error = DOS_Error_Type::OK;
-      DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
+      {
+        // Not in the middle of a vote or an event being merged into it.
+        Locks::Lock_Type Record;
+        Locks::Lock_Record(Record, FileUser_Dir + StriZN::Trim_Right(Name));
+        DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
+      }
       if (Error != DOS_Error_Type::OK) {
         TextZND::Put_Line(DiskZND::Image(Error));
         return;

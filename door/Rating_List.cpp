@@ -12,6 +12,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Files.h"
+#include "platform/Locks.h"
 #include "platform/Sort.h"
 
 namespace Vantorix {
@@ -49,12 +50,17 @@ void Rate_Records(Files::Text_File_Type& List) {
 
 void Resort() {
   TextZND::Put_Line("Creating " + Tmp_Name + "...");
+  // A purge on another node must not delete records under this walk, nor
+  // another resort here share Vantorix.Tmp with it.
+  Locks::Lock_Type Walk;
+  Locks::Lock_Walk(Walk, FileUser_Dir);
   // Creating and truncating an existing file are one service here, so there
   // is no second way to try before giving up.
   Files::Text_File_Type List;
   try {
     Files::Create(List, Tmp_Name);
   } catch (const Failure_Type&) {
+    Locks::Release(Walk);  // not held while the warning waits for the caller
     StatZN::Warn("Unable to create " + Tmp_Name + "!");
     return;
   }

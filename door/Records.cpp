@@ -10,6 +10,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Files.h"
+#include "platform/Locks.h"
 #include "platform/Work_Files.h"
 
 namespace Vantorix {
@@ -84,6 +85,10 @@ void Find_User(const std::string& File_Name, const std::string& User_Name, bool&
 }
 
 void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char Vote) {
+  // Held from the read to the rename, so that no other node's vote or event
+  // lands in between and is lost by this rewrite.
+  Locks::Lock_Type Lock;
+  Locks::Lock_Record(Lock, Record_Path);
   std::string Content;
   for (std::string Line : Read_Lines(Record_Path)) {
     if (Is_Callers_Line(Line, User_Name)) {
@@ -117,15 +122,18 @@ void Update_FileUser(const std::string& File_Name, const std::string& Entry) {
   TextZND::Put(File_Name + ":  ");
   try {
     const std::string Path = FileUser_Dir + File_Name;
+    Locks::Lock_Type Lock;
+    Locks::Lock_Record(Lock, Path);
     std::vector<std::string> Lines;
     try {
       Lines = Read_Lines(Path);
     } catch (const Name_Error_Type&) {
-      // No record yet: this event starts one, empty until the merge below
-      // replaces it. A missing FileUser\ fails here, before any entry is shown.
-      Files::Text_File_Type Empty;
-      Files::Create(Empty, Path);
-      Files::Close(Empty);
+      // No record yet: this event starts one. It is written before the entry
+      // is shown, so a missing FileUser\ fails before any entry is shown, and
+      // no empty record is ever seen, nor left by a crash.
+      Work_Files::Replace_Text(Path, Entry + "\r\n", false);
+      TextZND::Put_Line(Entry);
+      return;
     }
     const std::string Key = Name_Field(Entry);
     std::string Content;

@@ -172,6 +172,8 @@ void Update_Activity() {
     StatZN::Report_Exception("Vantorix.Update_Activity", "Unknown");
     throw;
   }
+  // The records were replaced without a sync each: one sync for all of them.
+  Work_Files::Sync_Pending();
 }
 
 }  // namespace Vantorix

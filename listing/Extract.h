@@ -14,7 +14,8 @@
 //   38-44 cost / 100, Fore 4 Aft 2         45     blank
 //   46-70 uploader, blank-filled           71     blank
 //   72-   description, not padded
-// Bytes of 128 and above in the text columns are written as blanks.
+// Bytes of 128 and above and control characters in the text columns are
+// written as blanks.
 #pragma once
 
 #include <cstdint>

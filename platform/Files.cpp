@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "lib/Failures.h"
 #include "platform/Io.h"
@@ -48,21 +49,29 @@ int Open_Existing(const std::string& Host) {
 }
 
 // Appends up to Block_Size bytes to Buffer; false at the end of the file.
+// The bytes are read into a block of their own and appended, so that a small
+// file does not cost a cleared block of Block_Size in its buffer per read.
 bool Read_Block(int Fd, std::string& Buffer, const std::string& Host) {
-  const std::size_t Old = Buffer.size();
-  Buffer.resize(Old + Block_Size);
+  static char Block[Block_Size];
   for (;;) {
-    ssize_t Count = read(Fd, Buffer.data() + Old, Block_Size);
+    ssize_t Count = read(Fd, Block, Block_Size);
     if (Count < 0 && errno == EINTR) continue;
     if (Count < 0) {
-      Buffer.resize(Old);
       Fail(Dos_Error::From_Errno(errno) == DOS_Error_Type::UNKNOWN_ERROR ? DOS_Error_Type::READ_ERROR
                                                                           : Dos_Error::From_Errno(errno),
            Host);
     }
-    Buffer.resize(Old + static_cast<std::size_t>(Count));
+    Buffer.append(Block, static_cast<std::size_t>(Count));
     return Count > 0;
   }
+}
+
+// The first LF or Ctrl-Z of Buffer at or after From; npos when there is none.
+std::size_t Line_End_From(const std::string& Buffer, std::size_t From) {
+  const std::size_t Lf = Buffer.find('\n', From);
+  const std::size_t Limit = Lf == std::string::npos ? Buffer.size() : Lf;
+  const std::size_t Stop = std::string_view(Buffer.data(), Limit).find(Ctrl_Z, From);
+  return Stop == std::string_view::npos ? Lf : Stop;
 }
 
 // Drops the delivered bytes so that the buffer holds at most the current line.
@@ -120,7 +129,7 @@ std::string Get_Line(Text_File_Type& File) {
   if (End_Of_File(File)) throw End_Error_Type(File.Host + ": end of file");
   std::size_t Searched = File.Next;
   for (;;) {
-    std::size_t End = File.Buffer.find_first_of(std::string("\n\x1a", 2), Searched);
+    std::size_t End = Line_End_From(File.Buffer, Searched);
     if (End != std::string::npos || File.At_End) {
       if (End == std::string::npos) End = File.Buffer.size();
       std::size_t Line_End = End;

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Io.h"
 #include "platform/Name_Cache.h"
+#include "platform/Work_Files.h"
 
 namespace Files {
 
@@ -177,27 +178,24 @@ DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name) 
 void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes, bool Keep_Tail) {
   const std::string Host = Host_Path(Dos_Name);
   const std::string Directory = Name_Cache::Directory_Of(Host);
-  static unsigned Serial = 0;
   // A dot-name: no directory walk ever lists it.
-  const std::string Work = Name_Cache::Join(
-      Directory, ".Vantorix-" + std::to_string(getpid()) + "-" + std::to_string(++Serial) + ".Tmp");
-  int Fd = open(Work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (Fd < 0) {
-    int Error = errno;
+  Work_Files::Work_File_Type Work;
+  if (int Error = Work_Files::Open_Work(Work, Directory, 0666)) {
     DOS_Error_Type Literal = Name_Cache::Error_Of(Error, Host);
     if (Literal == DOS_Error_Type::PATH_NOT_FOUND) throw Name_Error_Type(Host + ": PATH_NOT_FOUND");
     throw Failure_Type(Host + ": " + Dos_Error::Image(Literal));
   }
+  const int Fd = Work.Fd;
   struct stat Old_Info {};
   const bool Had_Old = stat(Host.c_str(), &Old_Info) == 0;
   if (Had_Old) fchmod(Fd, Old_Info.st_mode & 07777);
   int Error = Io::Write_All(Fd, Bytes.data(), Bytes.size());
   if (Error == 0 && Keep_Tail) Error = Copy_Tail(Host, Bytes.size(), Fd);
   if (Error == 0 && fsync(Fd) != 0) Error = errno;
-  if (close(Fd) != 0 && Error == 0) Error = errno;
-  if (Error == 0 && rename(Work.c_str(), Host.c_str()) != 0) Error = errno;
+  if (Error == 0 && rename(Work.Path.c_str(), Host.c_str()) != 0) Error = errno;
+  // Closed only after the rename: its lock tells other runs the work file is live.
+  Work_Files::Close_Work(Work, Error != 0);
   if (Error != 0) {
-    unlink(Work.c_str());
     throw Failure_Type(Host + ": " + Dos_Error::Image(Dos_Error::From_Errno(Error)));
   }
   Sync_Directory(Directory);

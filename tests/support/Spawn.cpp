@@ -1,0 +1,65 @@
+#include "tests/support/Spawn.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace Test_Support {
+
+namespace {
+
+void Redirect(const std::string& Path, int Flags, int Target) {
+  int Fd = open(Path.c_str(), Flags | O_CLOEXEC, 0644);
+  if (Fd < 0 || dup2(Fd, Target) < 0) _exit(126);
+}
+
+}  // namespace
+
+pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
+            const std::string& Output_Path, const std::string& Errors_Path,
+            const std::string& Program) {
+  pid_t Pid = fork();
+  if (Pid < 0) throw std::runtime_error("fork failed");
+  if (Pid == 0) {
+    setpgid(0, 0);
+    for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ}) signal(Signal, SIG_DFL);
+    sigset_t None;
+    sigemptyset(&None);
+    sigprocmask(SIG_SETMASK, &None, nullptr);
+    if (chdir(Directory.c_str()) != 0) _exit(126);
+    Redirect(Input_Path, O_RDONLY, 0);
+    Redirect(Output_Path, O_WRONLY | O_CREAT | O_TRUNC, 1);
+    Redirect(Errors_Path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
+    execv(Program.c_str(), Argv);
+    _exit(127);
+  }
+  setpgid(Pid, Pid);
+  return Pid;
+}
+
+Exit_Type Wait_For(pid_t Pid) {
+  int Status = 0;
+  while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  Exit_Type Exit;
+  if (WIFEXITED(Status)) {
+    Exit.Exited = true;
+    Exit.Exit_Status = WEXITSTATUS(Status);
+  } else if (WIFSIGNALED(Status)) {
+    Exit.Signalled = true;
+    Exit.Signal = WTERMSIG(Status);
+  }
+  return Exit;
+}
+
+Exit_Type Kill_And_Wait(pid_t Pid) {
+  kill(-Pid, SIGKILL);
+  return Wait_For(Pid);
+}
+
+}  // namespace Test_Support
