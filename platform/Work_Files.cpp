@@ -168,8 +168,10 @@ void Replace_Text(const std::string& Dos_Name, const std::string& Content, bool 
   if (!realpath(Target_Directory.c_str(), Real)) Fail(errno, Host);
   // The working directory; only when the record directory lives on another
   // file system (a shared one, linked in) the directory that holds it, as a
-  // rename cannot cross file systems.
-  const std::string Candidates[] = {".", Name_Cache::Directory_Of(Real)};
+  // rename cannot cross file systems; and when the record directory is itself
+  // the root of a mount, that directory, where the work file's dot-name keeps
+  // it out of every walk.
+  const std::string Candidates[] = {".", Name_Cache::Directory_Of(Real), Real};
   int Error = 0;
   for (const std::string& Work_Directory : Candidates) {
     Work_File_Type Work;

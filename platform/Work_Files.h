@@ -13,9 +13,10 @@
 
 namespace Work_Files {
 
-// Writes Content (bytes, line ends included) to a work file beside the
-// directory that holds Dos_Name (never inside it, so that a walk of that
-// directory cannot see it) and renames it over Dos_Name. With Sync the work
+// Writes Content (bytes, line ends included) to a work file in the working
+// directory, or beside the directory that holds Dos_Name when that is on
+// another file system, or as the last way inside it (a mount root), and
+// renames it over Dos_Name. With Sync the work
 // file is synced before the rename and the directory after it; without, the
 // file waits for Sync_Pending. On failure the old file is untouched, the work
 // file removed, and a Failure_Type names the DOS error.

@@ -322,6 +322,8 @@ double Seconds_Since(std::chrono::steady_clock::time_point Start) {
 
 // Runs the door on the board in Directory; with Kill_After, kills it then;
 // with Watch, times the job by looking at the console output meanwhile.
+// With both, the kill comes Kill_After after the console showed the job's
+// Started text (or when the run ends by itself first).
 Run_Type Run_Door(const std::string& Directory, const std::string& Input_Path,
                   std::optional<std::chrono::microseconds> Kill_After = std::nullopt,
                   const Job_Type* Watch = nullptr) {
@@ -329,7 +331,22 @@ Run_Type Run_Door(const std::string& Directory, const std::string& Input_Path,
   const auto Start = std::chrono::steady_clock::now();
   pid_t Pid = TS::Spawn(Directory, Input_Path, Output_Path, Output_Path);
   Run_Type Run;
-  if (Kill_After) {
+  if (Kill_After && Watch) {
+    int Status = 0;
+    bool Ended = false;
+    while (!(Ended = waitpid(Pid, &Status, WNOHANG) != 0)) {
+      const std::string Output = TS::File_Exists(Output_Path) ? TS::Read_File(Output_Path) : "";
+      if (Output.find(Watch->Started) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (Ended) {
+      Run.Exit.Exited = WIFEXITED(Status);
+      Run.Exit.Exit_Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    } else {
+      std::this_thread::sleep_for(*Kill_After);
+      Run.Exit = TS::Kill_And_Wait(Pid);
+    }
+  } else if (Kill_After) {
     std::this_thread::sleep_for(*Kill_After);
     Run.Exit = TS::Kill_And_Wait(Pid);
   } else if (Watch) {
@@ -390,23 +407,29 @@ void Kill_At_Random_Moments(const Job_Type& Job, unsigned Seed) {
   const Files_Type New = TS::Directory_Files(Board);
   ASSERT_NE(Old, New);
 
-  // Two kills of three fall where the job ran (a little before and after it
-  // included), the others anywhere in the run.
+  // Two kills of three fall within the job's length after the console showed
+  // it started (a little past its end included), timed from that text; the
+  // others anywhere in the run. The length measured once may be that of a
+  // busier moment of the machine: each such kill that comes after the job
+  // ended shortens it.
   std::mt19937 Random(Seed);
-  const double Margin = (Whole.Job_End - Whole.Job_Start) / 10;
-  std::uniform_real_distribution<double> In_Job(std::max(0.0, Whole.Job_Start - Margin), Whole.Job_End + Margin);
+  double Job_Length = Whole.Job_End - Whole.Job_Start;
+  std::uniform_real_distribution<double> Fraction(0, 1.1);
   std::uniform_real_distribution<double> In_Run(0, Whole.Seconds);
+  auto In_The_Job = [](int Trial) { return Trial % 3 != 2; };
   auto Moment = [&](int Trial) {
-    const double Seconds = Trial % 3 == 2 ? In_Run(Random) : In_Job(Random);
+    const double Seconds = In_The_Job(Trial) ? Fraction(Random) * Job_Length : In_Run(Random);
     return std::chrono::microseconds(static_cast<long>(Seconds * 1e6));
   };
   int Inside = 0, Left_Work = 0, Lost = 0;
   for (int Trial = 0; Trial < Kills_Per_Job; ++Trial) {
     const std::string Where = Job.Name + " kill " + std::to_string(Trial);
     Fresh_Board();
-    const Run_Type Killed = Run_Door(Board, Input, Moment(Trial));
+    const Run_Type Killed = Run_Door(Board, Input, Moment(Trial), In_The_Job(Trial) ? &Job : nullptr);
     const bool Started = Killed.Output.find(Job.Started) != std::string::npos;
-    if (Started && Killed.Output.find(Job.Finished) == std::string::npos) ++Inside;
+    const bool Finished = Killed.Output.find(Job.Finished) != std::string::npos;
+    if (Started && !Finished) ++Inside;
+    if (In_The_Job(Trial) && Finished) Job_Length *= 0.75;
     const Files_Type After_Kill = TS::Directory_Files(Board);
     Expect_Old_Or_New(Old, New, After_Kill, Where);
     bool Work_Left = false;

@@ -239,6 +239,27 @@ TEST(Full_Disk, SortedAreaThatDoesNotFitShowsTheErrorAndEndsTheListing) {
   Expect_No_Work_Files(Run);
 }
 
+// ---- FileUser\ on a file system of its own ----
+
+// A record directory mounted straight onto FileUser\ (a shared disk) leaves
+// no directory on its file system outside it for the work file: the work file
+// goes into it, under a name no walk lists, and the vote is stored.
+TEST(Mounted_Records, VoteIntoARecordDirectoryThatIsAMountRootIsStored) {
+  TS::Scratch_Dir Dir;
+  Mount_Type Records;
+  SKIP_WITHOUT(Mount_Small_Disk(Records, "FileUser", 1 << 20), "tmpfs mount");
+  std::filesystem::current_path(Dir.Path);
+  Board_Type Board;
+  Board.Records = {{"FOO.ZIP", Voted("JOHN SMITH", ' ')}, {"BAR.ZIP", Voted("ANN OTHER", 'Y')}};
+  Write_Board(Board);
+  const auto Run = Run_Here("3\rFOO.ZIP\rY\r\r4\r0\r");
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("JOHN SMITH", 'Y'));
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Ranked("1.00000000001", "FOO.ZIP") + Ranked("1.00000000001", "BAR.ZIP"));
+  EXPECT_NE(Run.Files.at("UserRec.Bin"), Original_User_Record());
+  Expect_No_Work_Files(Run);
+}
+
 // ---- A read-only FileUser\ ----
 
 // Reading records needs no writing: the resort works. The purge's first
