@@ -10,6 +10,7 @@
 #include "lib/TextZND.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
+#include "platform/Scan_Journal.h"
 #include "platform/Work_Files.h"
 
 namespace Vantorix {
@@ -17,6 +18,9 @@ namespace Vantorix {
 namespace {
 
 const std::string Blank_Name(Name_Width, ' ');
+
+// Lines of Activity.Log that a killed scan before this one had recorded.
+long Lines_Recorded_Before = 0;
 const std::string Bracket_Opener = " [";
 constexpr char Bracket_Closer = ']';
 const std::string File_Line_Prefix = "      * File [";
@@ -143,6 +147,19 @@ void Update_Log() {
       }
     }
   }
+  // A scan killed before its end: this one goes on where it stopped, from the
+  // time of the scan before it.
+  Lines_Recorded_Before = 0;
+  const Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind();
+  if (Left.Found) {
+    try {
+      Last_Scan_Time = TimeZN::Value(Left.Previous_Time);
+      Lines_Recorded_Before = Left.Lines_Done;
+    } catch (const Range_Error_Type&) {
+    } catch (const Time_Error_Type&) {
+    }
+  }
+  Scan_Journal::Begin(TimeZN::Image(Last_Scan_Time), Lines_Recorded_Before);
   TextZND::Put_Line((Missing ? "Creating " : "Updating ") + Log_Name + "...");
   // Replaced whole: a torn Vantorix.Log would make the next scan take the
   // entire log as new and clear every vote it has recorded since.
@@ -152,16 +169,23 @@ void Update_Log() {
 void Update_Activity() {
   std::string Current_User = Blank_Name;
   Files::Text_File_Type Log;
+  bool Logged = false;
   try {
     Files::Open(Log, Activity_Log_Name);
     Update_Log();
+    Logged = true;
+    long Line_Number = 0;
     while (!Files::End_Of_File(Log)) {
       const std::string Line = Files::Get_Line(Log);
-      if (Column(Line, 3) == Time_Separator)
+      ++Line_Number;
+      if (Column(Line, 3) == Time_Separator) {
         Read_Header(Line, Current_User);
-      else if (Current_User != Blank_Name &&
-               Line.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0)
+      } else if (Current_User != Blank_Name &&
+                 Line.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
+                 Line_Number > Lines_Recorded_Before) {
         Record_Event(Line, Current_User);
+        Scan_Journal::Mark(Line_Number);
+      }
     }
     Files::Close(Log);
   } catch (const Name_Error_Type&) {
@@ -169,11 +193,15 @@ void Update_Activity() {
     TextZND::Put_Line(Activity_Log_Name + " is not in the working directory.");
   } catch (...) {
     Files::Close(Log);
+    // A failure ends the scan for good: what it did not record counts as
+    // previously scanned next time.
+    if (Logged) Scan_Journal::End();
     StatZN::Report_Exception("Vantorix.Update_Activity", "Unknown");
     throw;
   }
   // The records were replaced without a sync each: one sync for all of them.
   Work_Files::Sync_Pending();
+  if (Logged) Scan_Journal::End();
 }
 
 }  // namespace Vantorix

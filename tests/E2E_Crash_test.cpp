@@ -8,9 +8,8 @@
 // The moments are random delays, two in three within the stretch of an
 // uninterrupted run in which the console showed the job working, the others
 // anywhere in the run; the boards are large enough that each job takes
-// milliseconds. Each test reports how many kills landed inside its job. The
-// scan is not redone by the next run: Vantorix.Log already holds the killed
-// scan's time, so the events it had not reached count as previously scanned.
+// milliseconds. Each test reports how many kills landed inside its job. A
+// killed scan is carried on by the next run from where it stopped.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -219,7 +218,6 @@ constexpr int Scan_Events = 300;
 
 Job_Type Scan_Job() {
   Job_Type Job = Make_Job("scan", "", "Scanning Activity.Log...", "Creating AllFiles.Txt...");
-  Job.Repeatable = false;  // Vantorix.Log already holds this scan's time
   Job.Build = [] {
     fs::create_directory("FileUser");
     TS::Log_Type Log;
@@ -422,7 +420,10 @@ void Kill_At_Random_Moments(const Job_Type& Job, unsigned Seed) {
     return std::chrono::microseconds(static_cast<long>(Seconds * 1e6));
   };
   int Inside = 0, Left_Work = 0, Lost = 0;
-  for (int Trial = 0; Trial < Kills_Per_Job; ++Trial) {
+  // A busy machine may push kills past a short job: more are made then, up
+  // to three times as many, until a third of the planned ones fell inside it.
+  int Trial = 0;
+  for (; Trial < Kills_Per_Job || (Inside < Kills_Per_Job / 3 && Trial < 3 * Kills_Per_Job); ++Trial) {
     const std::string Where = Job.Name + " kill " + std::to_string(Trial);
     Fresh_Board();
     const Run_Type Killed = Run_Door(Board, Input, Moment(Trial), In_The_Job(Trial) ? &Job : nullptr);
@@ -455,7 +456,7 @@ void Kill_At_Random_Moments(const Job_Type& Job, unsigned Seed) {
     }
     if (::testing::Test::HasFailure()) return;
   }
-  std::cout << "[crash] " << Job.Name << ": " << Kills_Per_Job << " kills; the run takes " << Whole.Seconds * 1000
+  std::cout << "[crash] " << Job.Name << ": " << Trial << " kills; the run takes " << Whole.Seconds * 1000
             << " ms, the job " << (Whole.Job_End - Whole.Job_Start) * 1000 << " ms of it; " << Inside << " inside the job, " << Left_Work << " left a work file (all removed by the next run), "
             << Lost << " records without the job's change after the next run\n";
 #if !defined(__SANITIZE_ADDRESS__)

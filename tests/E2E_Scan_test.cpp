@@ -252,3 +252,51 @@ TEST(E2E_Scan, MissingActivityLogOrRecordDirectoryEndsOnlyTheScan) {
     EXPECT_FALSE(std::filesystem::exists("FileUser"));
   }
 }
+
+// A scan killed halfway leaves its journal: the time of the scan before it and
+// the lines of the activity log it had recorded (here the first two). The next
+// run goes on from there: the event it had recorded is not merged again (that
+// would clear the vote given since), those after it are recorded although
+// Vantorix.Log already holds the killed scan's time. A journal that is not
+// well formed is ignored. Either way none is left.
+TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
+  const std::string Voted = Entry("JOHN SMITH", ' ', 'D', 'Y') + "\r\n";
+  const struct {
+    const char* Journal;
+    bool Carried_On;
+  } Cases[] = {
+      {"2026/12/01 00:00:00.00 0000000002\r\n", true},
+      {"2026/12/01 00:00:00.00 000000000X\r\n", false},
+      {"2026/12/01 00:00:00.00 0000000002\n", false},
+      {"2026/12/01 00:00:00.00 00000002\r\n", false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Journal);
+    Board B;
+    Log_Type Log;
+    Add_Header(Log, "09:15", "JOHN SMITH", "12/05/26");
+    Add_File(Log, "FOO.ZIP", Download_Word);
+    Add_Header(Log, "09:40", "ANN", "12/06/26");
+    Add_File(Log, "BAR.ZIP", Download_Word);
+    Write_File("Activity.Log", Log_Text(Log));
+    Write_File("Vantorix.Log", "2026/12/21 10:00:00.00\r\n");  // the killed scan's start
+    Write_File(".Vantorix-Scan.Jnl", Case.Journal);
+    Write_File("FileUser/FOO.ZIP", Voted);
+    Run_Result_Type R = B.Run();
+    if (Case.Carried_On) {
+      EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+                                "2026/12/05 09:15 " + Padded("JOHN SMITH") + "\n\r"
+                                "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
+                                "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r");
+      EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
+                                {"FOO.ZIP", Voted}, {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));
+    } else {
+      EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+                                "2026/12/05 09:15 previously scanned\n\r"
+                                "2026/12/06 09:40 previously scanned\n\r");
+      EXPECT_EQ(Records(R), (std::map<std::string, std::string>{{"FOO.ZIP", Voted}}));
+    }
+    EXPECT_EQ(R.Files.count(".Vantorix-Scan.Jnl"), 0u);
+    EXPECT_GT(R.Files.at("Vantorix.Log"), "2026/12/21 10:00:00.00");
+  }
+}
