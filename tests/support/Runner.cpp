@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +19,18 @@
 #include <stdexcept>
 
 namespace Test_Support {
+
+bool Real_Delays = false;
+
+void Prepare_Delays() {
+  if (Real_Delays) return;
+  setenv("LD_PRELOAD", VANTORIX_NO_DELAY, 1);
+  // A sanitized door wants its runtime first; the preloaded library has no
+  // instrumentation, so the order does not matter.
+  const char* Old = getenv("ASAN_OPTIONS");
+  std::string Options = Old ? std::string(Old) + ":" : "";
+  setenv("ASAN_OPTIONS", (Options + "verify_asan_link_order=0").c_str(), 1);
+}
 
 namespace {
 
@@ -41,6 +54,7 @@ int Milliseconds_Until(double Deadline) {
   sigemptyset(&None);
   sigprocmask(SIG_SETMASK, &None, nullptr);
   if (chdir(Directory.c_str()) != 0) _exit(126);
+  Prepare_Delays();
   std::vector<char*> Argv;
   Argv.push_back(const_cast<char*>(Program.c_str()));
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));

@@ -24,6 +24,13 @@
 
 namespace Test_Support {
 
+// False (the default): the programs started here skip the door's five-second
+// wait of a failure path. A test that times the wait sets it true.
+extern bool Real_Delays;
+
+// In a child about to exec: its environment as Real_Delays says.
+void Prepare_Delays();
+
 // How a child ended.
 struct Exit_Type {
   bool Exited = false;      // ended by exit(); Exit_Status holds the code
