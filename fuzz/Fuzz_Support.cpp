@@ -81,8 +81,27 @@ void Fresh_Start() {
   Vantorix::Last_Scan_Time = TimeZN::Value("1980/01/01 00:00:00.00");
 }
 
+namespace {
+
+// A run without a standard input or output (CI closes stdin) would hand fd 0
+// to the memory file below and close it again: the caller's bytes would be lost.
+void Open_Standard_Fds() {
+  for (int Fd : {0, 1}) {
+    if (fcntl(Fd, F_GETFD) != -1) continue;
+    const int Null = open("/dev/null", Fd == 0 ? O_RDONLY : O_WRONLY);
+    if (Null < 0) Fail("cannot open /dev/null");
+    if (Null != Fd) {
+      dup2(Null, Fd);
+      close(Null);
+    }
+  }
+}
+
+}  // namespace
+
 Console_Feed_Type::Console_Feed_Type(const std::string& Input) {
   std::fflush(stdout);
+  Open_Standard_Fds();
   Saved_In = dup(0);
   Saved_Out = dup(1);
   // A memory file: the input needs no name, and nothing lands in the directory.

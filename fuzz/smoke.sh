@@ -35,3 +35,4 @@ for T in "${TARGETS[@]}"; do
   fi
   echo "fuzz $T: kept inputs and $RUNS runs passed"
 done
+echo "fuzz: ${#TARGETS[@]} passed, 0 failed"
