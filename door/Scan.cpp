@@ -9,6 +9,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Files.h"
+#include "platform/Locks.h"
 #include "platform/Numbers.h"
 #include "platform/Scan_Journal.h"
 #include "platform/Work_Files.h"
@@ -170,10 +171,13 @@ void Update_Activity() {
   std::string Current_User = Blank_Name;
   Files::Text_File_Type Log;
   bool Logged = false;
+  Locks::Lock_Type Creations;
   try {
     Files::Open(Log, Activity_Log_Name);
     Update_Log();
     Logged = true;
+    // Records this run creates need no look at the whole directory each.
+    Locks::Lock_Creations(Creations, FileUser_Dir);
     long Line_Number = 0;
     while (!Files::End_Of_File(Log)) {
       const std::string Line = Files::Get_Line(Log);
@@ -199,6 +203,7 @@ void Update_Activity() {
     StatZN::Report_Exception("Vantorix.Update_Activity", "Unknown");
     throw;
   }
+  Locks::Release(Creations);
   // The records were replaced without a sync each: one sync for all of them.
   Work_Files::Sync_Pending();
   if (Logged) Scan_Journal::End();

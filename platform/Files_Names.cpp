@@ -122,6 +122,8 @@ void Removed(const std::string& Directory, const std::string& Name) {
   Take_Over_Own_Change(Directory, Cached->second);
 }
 
+void Forget(const std::string& Directory) { Listings.erase(Directory); }
+
 std::string Directory_Of(const std::string& Host) {
   std::size_t Slash = Host.rfind('/');
   if (Slash == std::string::npos) return ".";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 
 #include "platform/Files.h"
 #include "platform/Name_Cache.h"
@@ -15,11 +16,15 @@ namespace Locks {
 namespace {
 
 const std::string Walk_Leaf = ".Walk.Lck";
+const std::string Creations_Leaf = ".Create.Lck";
 const std::string Name_Prefix = ".Record-";
 const std::string Name_Suffix = ".Lck";
 // A taker that keeps finding its file replaced gives up and goes on unlocked
 // rather than hang; each round means that another holder finished.
 constexpr int Attempts = 1000;
+
+// Host directories whose creation lock this process holds.
+std::set<std::string> Creating_In;
 
 // Waits for the lock of the whole file. Kernels without open-file-description
 // locks get process locks, which serve as well here: a process never holds
@@ -130,11 +135,13 @@ void Lock_Record(Lock_Type& Lock, const std::string& Dos_Record_Path) {
     if (errno != ENOENT) return;
     // No record: its name's lock, and it must still be missing once we hold
     // it. That is asked of the directory itself: the listing we resolve names
-    // from may not have seen another run create the record in another spelling.
+    // from may not have seen another run create the record in another spelling
+    // (unless we hold the creation lock, and nobody else creates).
     const std::string Directory = Host_Directory(Dos_Directory);
     Take_Lock_File(Lock, Directory, Name_Prefix + Name_Cache::Upper_Case(Name) + Name_Suffix);
     if (!Held(Lock)) return;
-    const std::string Found = Find_In_Any_Case(Directory, Name);
+    const std::string Found = Creating_In.count(Directory) ? Name_Cache::Match(Directory, Name)
+                                                           : Find_In_Any_Case(Directory, Name);
     if (Found.empty()) return;
     Name_Cache::Added(Directory, Found);  // so that the record's name resolves to it
     Release(Lock);                        // and lock the record itself
@@ -146,10 +153,21 @@ void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory) {
   Take_Lock_File(Lock, Host_Directory(Dos_Directory), Walk_Leaf);
 }
 
+void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory) {
+  Release(Lock);
+  const std::string Directory = Host_Directory(Dos_Directory);
+  Take_Lock_File(Lock, Directory, Creations_Leaf);
+  if (!Held(Lock)) return;
+  Creating_In.insert(Directory);
+  // Read before the lock was ours, the listing may lack what another creator made.
+  Name_Cache::Forget(Directory);
+}
+
 bool Held(const Lock_Type& Lock) { return Lock.Fd >= 0; }
 
 void Release(Lock_Type& Lock) {
   if (Lock.Fd < 0) return;
+  if (Lock.Leaf == Creations_Leaf) Creating_In.erase(Lock.Directory);
   if (!Lock.Leaf.empty()) {
     // Removed while still held: a waiter that then gets the old file sees that
     // it is no longer named and takes a new one.

@@ -13,7 +13,8 @@
 // ".Record-<NAME>.Lck" beside it, the name in upper case, so that two runs
 // creating it in different spellings take turns and the second merges into
 // what the first created. Such a holder creates the record (in one rename)
-// and is done: once the record exists, its own lock is what counts. The walk of a resort or a purge locks ".Walk.Lck".
+// and is done: once the record exists, its own lock is what counts. The walk
+// of a resort or a purge locks ".Walk.Lck", the scan's run ".Create.Lck".
 // Lock files are dot-names (no walk lists them) inside the record directory
 // (shared by whoever shares the directory); the holder removes its lock file
 // before it lets go, so none stays after a normal run, and one that a crash
@@ -50,6 +51,14 @@ void Lock_Record(Lock_Type& Lock, const std::string& Dos_Record_Path);
 // Waits for the walk lock of the record directory Dos_Directory ("FileUser\")
 // and takes it: held by a resort or a purge for its whole walk.
 void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory);
+
+// Waits for the creation lock of the record directory Dos_Directory and takes
+// it: held by the scan, the only creator of records, for its whole run. While
+// it is held nobody else creates a record there, so this process's own listing
+// of the directory, read anew once the lock is taken and kept current by its
+// own changes, tells whether a record exists in another spelling; without it,
+// every record created means reading the whole directory.
+void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory);
 
 // True while Lock is held.
 bool Held(const Lock_Type& Lock);

@@ -16,6 +16,8 @@ std::string Match(const std::string& Directory, const std::string& Name);
 // Keep a cached listing current after our own create, delete or rename.
 void Added(const std::string& Directory, const std::string& Name);
 void Removed(const std::string& Directory, const std::string& Name);
+// Drop the listing of Directory: the next miss reads it anew.
+void Forget(const std::string& Directory);
 
 // "a/b/c" -> "a/b"; "c" -> ".".
 std::string Directory_Of(const std::string& Host);

@@ -50,6 +50,22 @@ void Start_Write_Back(const std::string& Host) {
   close(Fd);
 }
 
+// syncfs of the file system of each directory, once per file system; false
+// when a directory could not be opened or a sync failed.
+bool Sync_File_Systems(const std::set<std::string>& Directories) {
+  std::set<dev_t> Synced;
+  for (const std::string& Directory : Directories) {
+    int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return false;
+    struct stat Info {};
+    bool Done = fstat(Fd, &Info) == 0 && (Synced.count(Info.st_dev) || syncfs(Fd) == 0);
+    if (Done) Synced.insert(Info.st_dev);
+    close(Fd);
+    if (!Done) return false;
+  }
+  return true;
+}
+
 [[noreturn]] void Fail(int Error, const std::string& Host) {
   if (Error == ENOENT || Error == ENOTDIR) throw Name_Error_Type(Host + ": PATH_NOT_FOUND");
   throw Failure_Type(Host + ": " + Dos_Error::Image(Dos_Error::From_Errno(Error)));
@@ -201,11 +217,15 @@ void Replace_Text(const std::string& Dos_Name, const std::string& Content, bool 
 }
 
 void Sync_Pending() {
-  // Writing every file back first lets the syncs after it wait for all of it
-  // together, instead of one file's write-back and commit after another.
-  for (const std::string& Host : Pending_Files) Start_Write_Back(Host);
-  for (const std::string& Host : Pending_Files) Sync_Path(Host);
-  for (const std::string& Directory : Pending_Directories) Sync_Directory(Directory);
+  // On Linux a syncfs gives every file of its file system what an fsync each
+  // would, with one flush of the disk's cache instead of one per file.
+  if (!Sync_File_Systems(Pending_Directories)) {
+    // Writing every file back first lets the syncs after it wait for all of
+    // it together, instead of one file's write-back and commit after another.
+    for (const std::string& Host : Pending_Files) Start_Write_Back(Host);
+    for (const std::string& Host : Pending_Files) Sync_Path(Host);
+    for (const std::string& Directory : Pending_Directories) Sync_Directory(Directory);
+  }
   Pending_Files.clear();
   Pending_Directories.clear();
 }

@@ -23,7 +23,8 @@ namespace Work_Files {
 void Replace_Text(const std::string& Dos_Name, const std::string& Content, bool Sync);
 
 // Syncs every file this process replaced without Sync, then their directories:
-// one sync at the end of a job that rewrote many files.
+// one sync at the end of a job that rewrote many files (a sync of each file
+// system that holds them, else each file and directory on its own).
 void Sync_Pending();
 
 // Syncs a file that was written in place, then its directory. Failures are not

@@ -112,8 +112,10 @@ TEST(Record_Lock, ReadModifyWritesOfEightProcessesInEitherCaseLoseNothing) {
 
 // Eight processes append their lines to a record that does not exist yet,
 // half of them spelling its name in lower case: the first creations meet, and
-// must still make one record, in one spelling, with every line.
-TEST(Record_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
+// must still make one record, in one spelling, with every line. With the
+// creation lock taken for each line, as a scan's run takes it, a process finds
+// the record from its own listing of the directory, read anew with each lock.
+void Expect_Creations_In_Two_Spellings_Make_One_Record(bool With_Creation_Lock) {
   Record_Dir Dir;
   constexpr int Processes = 8, Rounds = 25;
   Barrier_Type Start;
@@ -125,6 +127,11 @@ TEST(Record_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
       Start.Wait_At();
       const std::string Name = P % 2 ? "FileUser\\new.dat" : "FileUser\\NEW.DAT";
       for (int Round = 0; Round < Rounds; ++Round) {
+        Locks::Lock_Type Creations;
+        if (With_Creation_Lock) {
+          Locks::Lock_Creations(Creations, "FileUser\\");
+          if (!Locks::Held(Creations)) _exit(3);
+        }
         Locks::Lock_Type Lock;
         Locks::Lock_Record(Lock, Name);
         if (!Locks::Held(Lock)) _exit(2);
@@ -144,6 +151,39 @@ TEST(Record_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
   ASSERT_EQ(Records.size(), 1u) << "a record in each spelling, or a lock file left";
   const std::string Content = Read_File("FileUser/" + Records[0]);
   EXPECT_EQ(std::count(Content.begin(), Content.end(), '\n'), Processes * Rounds);
+}
+
+TEST(Record_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
+  Expect_Creations_In_Two_Spellings_Make_One_Record(false);
+}
+
+TEST(Creation_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
+  Expect_Creations_In_Two_Spellings_Make_One_Record(true);
+}
+
+// The listing that names resolve from is kept current by this process's own
+// changes, and so takes in, unseen, what another run changed just before. A
+// record that run created in another spelling must still be found once the
+// creation lock is ours.
+TEST(Creation_Lock, ListingReadBeforeTheLockIsReadAgain) {
+  Record_Dir Dir;
+  Write_File("FileUser/OLD.ZIP", "old\r\n");
+  ASSERT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/new.dat");  // listing read
+  Write_File("FileUser/NEW.DAT", "theirs\r\n");                          // another run
+  Work_Files::Replace_Text("FileUser\\OLD.ZIP", "ours\r\n", false);    // our own change
+  Locks::Lock_Type Creations;
+  Locks::Lock_Creations(Creations, "FileUser\\");
+  ASSERT_TRUE(Locks::Held(Creations));
+  EXPECT_FALSE(Lockable("FileUser/.Create.Lck"));
+  {
+    Locks::Lock_Type Lock;
+    Locks::Lock_Record(Lock, "FileUser\\new.dat");
+    ASSERT_TRUE(Locks::Held(Lock));
+    EXPECT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/NEW.DAT");
+    EXPECT_FALSE(File_Exists("FileUser/.Record-NEW.DAT.Lck")) << "locked as a record not yet made";
+  }
+  Locks::Release(Creations);
+  EXPECT_TRUE(Dot_Names("FileUser").empty());
 }
 
 TEST(Record_Lock, IsOnTheRecordOrOnItsNameInUpperCaseAndGoneWithItsRelease) {
@@ -191,6 +231,9 @@ TEST(Record_Lock, NoRecordDirectoryMeansNoLockAndNoFailure) {
   Locks::Lock_Walk(Walk, "FileUser\\");
   EXPECT_FALSE(Locks::Held(Record));
   EXPECT_FALSE(Locks::Held(Walk));
+  Locks::Lock_Type Creations;
+  Locks::Lock_Creations(Creations, "FileUser\\");
+  EXPECT_FALSE(Locks::Held(Creations));
   EXPECT_FALSE(File_Exists("FileUser"));
 }
 
