@@ -40,7 +40,9 @@ std::string Name_Field(const std::string& Line) {
 }  // namespace
 
 bool Is_Plain_Name(const std::string& Name) {
-  if (Name.empty() || Name.size() > 12 || Name == "." || Name == "..") return false;
+  // A leading dot also covers "." and "..": no DOS name starts with one, and
+  // the lock and work files that share the record directory all do.
+  if (Name.empty() || Name.size() > 12 || Name[0] == '.') return false;
   for (unsigned char C : Name)
     if (C == '\\' || C == '/' || C == ':' || C < 32 || C == 127) return false;
   return true;

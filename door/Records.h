@@ -19,7 +19,8 @@ constexpr int Entry_Width = 28;
 constexpr int Name_Width = 25;
 
 // A name from outside that may name a record: not empty, at most 12
-// characters, no "\", "/", ":" or control character, not "." or "..".
+// characters, no "\", "/", ":" or control character, no leading "." (so
+// neither "." nor "..", nor a lock or work file beside the records).
 bool Is_Plain_Name(const std::string& Name);
 
 // Column Column (from 1) of Line, a blank beyond its end.

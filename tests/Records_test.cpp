@@ -42,7 +42,8 @@ TEST(Plain_Name, RefusesNamesThatCouldLeaveTheRecordDirectory) {
   } Cases[] = {{"FOO.ZIP", true},       {"ABCDEFGH.ZIP", true}, {"ABCDEFGHI.ZIP", false},
                {"", false},             {".", false},           {"..", false},
                {"..\\X", false},        {"A/B", false},         {"C:FOO", false},
-               {"A\tB", false},         {"A\x7f", false},       {"...", true}};
+               {"A\tB", false},         {"A\x7f", false},       {"...", false},
+               {".WALK.LCK", false},    {".Create.Lck", false}, {"A..ZIP", true}};
   for (const Case& C : Cases) EXPECT_EQ(Vantorix::Is_Plain_Name(C.Name), C.Plain) << C.Name;
 }
 
