@@ -107,13 +107,6 @@ int Copy_Tail(const std::string& Host, std::size_t Skip, int Fd) {
   return Error;
 }
 
-void Sync_Directory(const std::string& Directory) {
-  int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Fd < 0) return;
-  fsync(Fd);
-  close(Fd);
-}
-
 }  // namespace
 
 DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& Entries) {
@@ -198,7 +191,7 @@ void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes
   if (Error != 0) {
     throw Failure_Type(Host + ": " + Dos_Error::Image(Dos_Error::From_Errno(Error)));
   }
-  Sync_Directory(Directory);
+  Io::Sync_Directory(Directory);
   if (!Had_Old) Name_Cache::Added(Directory, Name_Cache::Leaf_Of(Host));
 }
 

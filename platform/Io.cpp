@@ -1,5 +1,7 @@
 #include "platform/Io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,20 @@ int Write_All(int Fd, const void* Bytes, std::size_t Size) {
     Done += static_cast<std::size_t>(Count);
   }
   return 0;
+}
+
+void Sync_Directory(const std::string& Directory) {
+  int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return;
+  fsync(Fd);
+  close(Fd);
+}
+
+bool Still_Named(int Fd, const std::string& Path, bool Follow) {
+  struct stat Open_File {}, Named {};
+  const int Result = Follow ? stat(Path.c_str(), &Named) : lstat(Path.c_str(), &Named);
+  return fstat(Fd, &Open_File) == 0 && Result == 0 && Open_File.st_dev == Named.st_dev &&
+         Open_File.st_ino == Named.st_ino;
 }
 
 }  // namespace Io

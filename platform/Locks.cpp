@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/Files.h"
+#include "platform/Io.h"
 #include "platform/Name_Cache.h"
 
 namespace Locks {
@@ -44,14 +45,6 @@ bool Wait_For(int Fd) {
   }
 }
 
-// Path still names the file open as Fd (through a symbolic link with Follow).
-bool Still_Named(int Fd, const std::string& Path, bool Follow) {
-  struct stat Open_File {}, Named {};
-  const int Result = Follow ? stat(Path.c_str(), &Named) : lstat(Path.c_str(), &Named);
-  return fstat(Fd, &Open_File) == 0 && Result == 0 && Open_File.st_dev == Named.st_dev &&
-         Open_File.st_ino == Named.st_ino;
-}
-
 // Locks the regular file open as Fd once Path still names it; closes Fd otherwise.
 enum class Outcome_Type { HELD, REPLACED, FAILED };
 Outcome_Type Lock_Open(int Fd, const std::string& Path, bool Follow) {
@@ -60,7 +53,7 @@ Outcome_Type Lock_Open(int Fd, const std::string& Path, bool Follow) {
     close(Fd);
     return Outcome_Type::FAILED;
   }
-  if (Still_Named(Fd, Path, Follow)) return Outcome_Type::HELD;
+  if (Io::Still_Named(Fd, Path, Follow)) return Outcome_Type::HELD;
   close(Fd);
   return Outcome_Type::REPLACED;
 }

@@ -28,13 +28,6 @@ std::string Count_Image(long Lines_Done) {
   return Digits;
 }
 
-void Sync_Working_Directory() {
-  int Fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Fd < 0) return;
-  fsync(Fd);
-  close(Fd);
-}
-
 }  // namespace
 
 Left_Type Left_Behind() {
@@ -72,7 +65,7 @@ void Begin(const std::string& Previous_Time, long Lines_Done) {
     unlink(Journal_Name);
     return;
   }
-  Sync_Working_Directory();
+  Io::Sync_Directory(".");
   Journal_Fd = Fd;
 }
 
@@ -80,7 +73,10 @@ void Mark(long Lines_Done) {
   if (Journal_Fd < 0) return;
   const std::string Count = Count_Image(Lines_Done);
   // One write of ten bytes over ten: a kill leaves the old count or the new.
-  if (pwrite(Journal_Fd, Count.data(), Count.size(), Count_Offset) < 0) return;
+  // A failed one leaves an older count, and a run after a kill would then
+  // merge those few events again.
+  const ssize_t Written = pwrite(Journal_Fd, Count.data(), Count.size(), Count_Offset);
+  (void)Written;
 }
 
 void End() {

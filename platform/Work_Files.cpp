@@ -29,13 +29,6 @@ std::set<std::string> Cleaned_Directories;
 std::set<std::string> Pending_Files;
 std::set<std::string> Pending_Directories;
 
-void Sync_Directory(const std::string& Directory) {
-  int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Fd < 0) return;
-  fsync(Fd);
-  close(Fd);
-}
-
 void Sync_Path(const std::string& Host) {
   int Fd = open(Host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) return;
@@ -83,13 +76,6 @@ bool Lock(int Fd, bool Wait) {
   }
 }
 
-// Path still names the file open as Fd.
-bool Still_Named(int Fd, const std::string& Path) {
-  struct stat Open_File {}, Named {};
-  return fstat(Fd, &Open_File) == 0 && lstat(Path.c_str(), &Named) == 0 &&
-         Open_File.st_dev == Named.st_dev && Open_File.st_ino == Named.st_ino;
-}
-
 bool Is_Work_Name(const std::string& Leaf) {
   if (Leaf.size() <= Work_Prefix.size() + Work_Suffix.size()) return false;
   if (Leaf.compare(0, Work_Prefix.size(), Work_Prefix) != 0 || !Leaf.ends_with(Work_Suffix))
@@ -112,7 +98,7 @@ void Remove_Leftovers(const std::string& Directory, const std::string& Own) {
     const std::string Path = Name_Cache::Join(Directory, Leaf);
     int Fd = open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (Fd < 0) continue;
-    if (Lock(Fd, false) && Still_Named(Fd, Path)) unlink(Path.c_str());
+    if (Lock(Fd, false) && Io::Still_Named(Fd, Path, false)) unlink(Path.c_str());
     close(Fd);
   }
   closedir(Stream);
@@ -148,7 +134,7 @@ int Open_Work(Work_File_Type& Work, const std::string& Directory, unsigned Mode)
         unlink(Path.c_str());
         return Error;
       }
-      if (Still_Named(Fd, Path)) {
+      if (Io::Still_Named(Fd, Path, false)) {
         Work.Fd = Fd;
         Work.Path = Path;
         return 0;
@@ -164,7 +150,7 @@ int Open_Work(Work_File_Type& Work, const std::string& Directory, unsigned Mode)
       if (errno == ENOENT) continue;
       return errno;
     }
-    if ((Lock(Fd, true) || errno == EINVAL) && Still_Named(Fd, Path)) unlink(Path.c_str());
+    if ((Lock(Fd, true) || errno == EINVAL) && Io::Still_Named(Fd, Path, false)) unlink(Path.c_str());
     close(Fd);
   }
   return EEXIST;
@@ -202,7 +188,7 @@ void Replace_Text(const std::string& Dos_Name, const std::string& Content, bool 
       Close_Work(Work, false);
       Name_Cache::Added(Target_Directory, Name_Cache::Leaf_Of(Host));
       if (Sync) {
-        Sync_Directory(Target_Directory);
+        Io::Sync_Directory(Target_Directory);
       } else {
         Pending_Files.insert(Host);
         Pending_Directories.insert(Target_Directory);
@@ -224,7 +210,7 @@ void Sync_Pending() {
     // it together, instead of one file's write-back and commit after another.
     for (const std::string& Host : Pending_Files) Start_Write_Back(Host);
     for (const std::string& Host : Pending_Files) Sync_Path(Host);
-    for (const std::string& Directory : Pending_Directories) Sync_Directory(Directory);
+    for (const std::string& Directory : Pending_Directories) Io::Sync_Directory(Directory);
   }
   Pending_Files.clear();
   Pending_Directories.clear();
@@ -233,7 +219,7 @@ void Sync_Pending() {
 void Sync_File(const std::string& Dos_Name) {
   const std::string Host = Files::Host_Path(Dos_Name);
   Sync_Path(Host);
-  Sync_Directory(Name_Cache::Directory_Of(Host));
+  Io::Sync_Directory(Name_Cache::Directory_Of(Host));
 }
 
 }  // namespace Work_Files
