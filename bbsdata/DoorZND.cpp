@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Files.h"
@@ -110,19 +110,16 @@ void Load(Door_Sys_Type& Door) {
         TextZND::Put_Line("Door.Sys line 23 (conferences) ignored.");
       } else {
         // The rest of a longer line is dropped with it, never read as the next line.
-        std::string Text = Files::Get_Line(File);
+        Files::Line_Type Read;
+        Files::Next_Line(File, Read);
+        const std::string& Text = Read.Head;
         Last = static_cast<int>(std::min<std::size_t>(Text.size(), Buffer_Size));
         Buffer.replace(0, static_cast<std::size_t>(Last), Text, 0,
                        static_cast<std::size_t>(Last));
       }
       Store(Door, Line, Buffer, Last);
     }
-    Files::Close(File);
   } catch (...) {
-    try {
-      Files::Close(File);
-    } catch (...) {
-    }
     TextZND::Put_Line("Error in Door_Sys, Line" + Numbers::Img(Line) + ".");
     throw;
   }

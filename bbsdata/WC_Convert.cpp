@@ -4,7 +4,7 @@
 
 #include "bbsdata/Coding.h"
 #include "bbsdata/WC_Type.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "platform/Console.h"
 
 namespace WC_Type {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bbsdata/WC_Type.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
 
 namespace WC_Type {

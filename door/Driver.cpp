@@ -6,6 +6,7 @@
 #include "door/Scan.h"
 #include "door/Settings.h"
 #include "lib/TextZND.h"
+#include "platform/Console.h"
 #include "listing/AllFiles.h"
 #include "platform/Clock.h"
 
@@ -52,13 +53,16 @@ void Main() {
     if (Load_Caller(Door, User)) {
       Menu(User, Door);
       TextZND::Put_Line("Saving updated UserRec.Bin...");
+      Console::Flush();  // a job's line is seen when the job begins
       WC_Type::Save_User(User_Rec_Name, User);
       TextZND::New_Line(1);
       TextZND::Put_Line("Returning to the BBS.  Please wait...");
     } else {
       TextZND::Put_Line("Scanning Activity.Log...");
+      Console::Flush();
       Update_Activity();
       TextZND::Put_Line("Creating AllFiles.Txt...");
+      Console::Flush();
       AllFiles::Generate();
     }
   } catch (...) {

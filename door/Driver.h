@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace Vantorix {
+#include "bbsdata/Eval_Record.h"  // FileUser_Dir
+#include "bbsdata/Product.h"      // Banner
 
-// First line of every run, of the menu and of the product information.
-inline const std::string Banner = "Vantorix v1.10 - rate the files you download";
+namespace Vantorix {
 
 inline const std::string Activity_Log_Name = "Activity.Log";
 inline const std::string Cfg_Name = "Vantorix.Cfg";
@@ -15,7 +15,6 @@ inline const std::string Log_Name = "Vantorix.Log";
 inline const std::string Tmp_Name = "Vantorix.Tmp";
 inline const std::string Txt_Name = "Vantorix.Txt";
 inline const std::string Use_Name = "Vantorix.Use";
-inline const std::string FileUser_Dir = "FileUser\\";
 inline const std::string User_Rec_Name = "UserRec.Bin";
 
 // Never lets a failure escape: the outer handler reports it, waits five

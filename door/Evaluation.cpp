@@ -6,6 +6,7 @@
 #include "lib/ConsZND.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
+#include "platform/Console.h"
 
 namespace Vantorix {
 
@@ -48,6 +49,7 @@ void Evaluate_File(std::string& Selected_File, WC_Type::WC_User_Type& User,
   if (File_Name == Selected) Selected_File = std::string(File_Name_Width, '\0');
 
   TextZND::Put_Line("Searching for record of \"" + File_Name + "\"...");
+  Console::Flush();  // a job's line is seen when the job begins
   const std::string Caller = StriZN::Trim_Right(Door.Name_Full);
   bool Record_Found = false;
   bool Downloaded = false;

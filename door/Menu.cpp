@@ -9,7 +9,7 @@
 #include "door/Rating_List.h"
 #include "door/Unevaluated.h"
 #include "lib/ConsZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/InteZND.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"

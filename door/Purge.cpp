@@ -12,6 +12,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
+#include "platform/Failures.h"
 #include "platform/Locks.h"
 
 namespace Vantorix {
@@ -60,6 +61,7 @@ void Purge() {
   Locks::Lock_Walk(Walk, FileUser_Dir);
   const std::vector<std::string> Names = Record_Names();
   TextZND::Put_Line("Press any key to discontinue purge of obsolete file records.");
+  Console::Flush();  // a job's line is seen when the job begins
 
   // The list is read once, at the first record, for every record.
   Use_List_Type List;
@@ -76,11 +78,14 @@ void Purge() {
       TextZND::Put_Line(" found and kept.");
     } else if (Position == 0) {
       DOS_Error_Type Error = DOS_Error_Type::OK;
-      {
-        // Not in the middle of a vote or an event being merged into it.
+      try {
+        // Not in the middle of a vote or an event being merged into it; a
+        // record that cannot be locked is not deleted.
         Locks::Lock_Type Record;
         Locks::Lock_Record(Record, FileUser_Dir + StriZN::Trim_Right(Name));
         DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
+      } catch (const Failure_Type& Failure) {
+        Error = Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);
       }
       if (Error != DOS_Error_Type::OK) {
         TextZND::Put_Line(DiskZND::Image(Error));

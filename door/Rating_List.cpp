@@ -6,11 +6,12 @@
 #include "door/Records.h"
 #include "lib/ConsZND.h"
 #include "lib/DiskZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FloaZND.h"
 #include "lib/StatZN.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
+#include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Locks.h"
 #include "platform/Sort.h"
@@ -50,6 +51,7 @@ void Rate_Records(Files::Text_File_Type& List) {
 
 void Resort() {
   TextZND::Put_Line("Creating " + Tmp_Name + "...");
+  Console::Flush();  // a job's line is seen when the job begins
   // A purge on another node must not delete records under this walk, nor
   // another resort here share Vantorix.Tmp with it.
   Locks::Lock_Type Walk;

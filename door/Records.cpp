@@ -1,35 +1,18 @@
 #include "door/Records.h"
 
-#include <vector>
+#include <exception>
+#include <unordered_map>
 
-#include "door/Driver.h"
-#include "door/Settings.h"
 #include "lib/CharZN.h"
-#include "lib/Failures.h"
 #include "lib/StatZN.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
-#include "platform/Files.h"
+#include "platform/Failures.h"
 #include "platform/Locks.h"
-#include "platform/Work_Files.h"
 
 namespace Vantorix {
 
 namespace {
-
-std::vector<std::string> Read_Lines(const std::string& Path) {
-  Files::Text_File_Type File;
-  Files::Open(File, Path);
-  std::vector<std::string> Lines;
-  try {
-    while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File));
-  } catch (...) {
-    Files::Close(File);
-    throw;
-  }
-  Files::Close(File);
-  return Lines;
-}
 
 std::string Name_Field(const std::string& Line) {
   std::string Field = Line.substr(0, Name_Width);
@@ -37,27 +20,31 @@ std::string Name_Field(const std::string& Line) {
   return Field;
 }
 
+// Columns From+1 .. To of Line (those within its length) into Out.
+void Copy(Files::Text_File_Type& In, const Files::Line_Type& Line, std::uint64_t From, std::uint64_t To,
+          Files::Text_File_Type& Out) {
+  Files::Read_Part(In, Line, From, To, [&Out](std::string_view Part) { Files::Put(Out, Part); });
+}
+
+// The line as Set_Vote writes it: without trailing blanks, TABs and NULs,
+// column 28 set to Vote when it is the caller's.
+void Put_Voted(Files::Text_File_Type& In, const Files::Line_Type& Line, bool Callers, char Vote,
+               Files::Text_File_Type& Out) {
+  std::string First = Line.Head.substr(0, Entry_Width);
+  if (Callers) {
+    First.resize(Entry_Width, ' ');
+    First[Entry_Width - 1] = Vote;
+  }
+  if (Line.Trimmed > static_cast<std::uint64_t>(Entry_Width)) {
+    Files::Put(Out, First);
+    Copy(In, Line, Entry_Width, Line.Trimmed, Out);
+  } else {
+    Files::Put(Out, StriZN::Trim_Right(First));
+  }
+  Files::Put(Out, "\r\n");
+}
+
 }  // namespace
-
-bool Is_Plain_Name(const std::string& Name) {
-  // A leading dot also covers "." and "..": no DOS name starts with one, and
-  // the lock and work files that share the record directory all do.
-  if (Name.empty() || Name.size() > 12 || Name[0] == '.') return false;
-  for (unsigned char C : Name)
-    if (C == '\\' || C == '/' || C == ':' || C < 32 || C == 127) return false;
-  return true;
-}
-
-char Column(const std::string& Line, int Column) {
-  return Column >= 1 && static_cast<std::size_t>(Column) <= Line.size() ? Line[Column - 1] : ' ';
-}
-
-bool Is_Callers_Line(const std::string& Line, const std::string& Caller) {
-  std::string Wanted = StriZN::Trim_Right(Caller);
-  if (Wanted.size() > static_cast<std::size_t>(Name_Width)) return false;
-  return StriZN::Upper_Case(StriZN::Trim_Right(Line.substr(0, Name_Width))) ==
-         StriZN::Upper_Case(Wanted);
-}
 
 void Find_User(const std::string& File_Name, const std::string& User_Name, bool& Record_Found,
                bool& Downloaded, char& Vote) {
@@ -66,24 +53,18 @@ void Find_User(const std::string& File_Name, const std::string& User_Name, bool&
   Files::Text_File_Type File;
   try {
     Files::Open(File, FileUser_Dir + File_Name);
-  } catch (...) {
+  } catch (const Failure_Type&) {
     return;
   }
   Record_Found = true;
-  try {
-    while (!Files::End_Of_File(File)) {
-      std::string Line = Files::Get_Line(File);
-      if (Is_Callers_Line(Line, User_Name)) {
-        Downloaded = CharZN::Upper_Case(Column(Line, 27)) == 'D';
-        Vote = Column(Line, 28);
-        break;
-      }
+  Files::Line_Type Line;
+  while (Files::Next_Line(File, Line)) {
+    if (Is_Callers_Line(Line.Head, User_Name)) {
+      Downloaded = CharZN::Upper_Case(Column(Line.Head, 27)) == 'D';
+      Vote = Column(Line.Head, 28);
+      break;
     }
-  } catch (...) {
-    Files::Close(File);
-    throw;
   }
-  Files::Close(File);
 }
 
 void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char Vote) {
@@ -91,70 +72,125 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
   // lands in between and is lost by this rewrite.
   Locks::Lock_Type Lock;
   Locks::Lock_Record(Lock, Record_Path);
-  std::string Content;
-  for (std::string Line : Read_Lines(Record_Path)) {
-    if (Is_Callers_Line(Line, User_Name)) {
-      if (Line.size() < static_cast<std::size_t>(Entry_Width)) Line.resize(Entry_Width, ' ');
-      Line[Entry_Width - 1] = Vote;
-    }
-    Content += StriZN::Trim_Right(Line) + "\r\n";
-  }
-  Work_Files::Replace_Text(Record_Path, Content, true);
+  Files::Text_File_Type In, Out;
+  Files::Open(In, Record_Path);
+  Files::Create_Replacement(Out, Record_Path, Files::Durability_Type::AT_CLOSE);
+  Files::Keep_Mode_Of(Out, In);
+  Files::Line_Type Line;
+  while (Files::Next_Line(In, Line)) Put_Voted(In, Line, Is_Callers_Line(Line.Head, User_Name), Vote, Out);
+  Files::Close(Out);
 }
 
-void Rating(const std::string& Record_Path, double& Rating_Value, int& Count) {
-  int Votes = 0;
-  int Yes = 0;
-  for (const std::string& Line : Read_Lines(Record_Path)) {
-    if (Line.size() < static_cast<std::size_t>(Entry_Width)) continue;
-    char Vote = CharZN::Upper_Case(Line[Entry_Width - 1]);
-    if (Vote != 'Y' && Vote != 'N') continue;
-    if (Votes == 32767) throw Range_Error_Type("more than 32767 votes in " + Record_Path);
-    ++Votes;
-    if (Vote == 'Y') ++Yes;
+bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events) {
+  const std::string Path = FileUser_Dir + File_Name;
+  // A record that cannot be locked is not written; it is still read, so that
+  // its failure shows what a failed write would have shown.
+  Locks::Lock_Type Lock;
+  std::exception_ptr Not_Locked;
+  try {
+    Locks::Lock_Record(Lock, Path);
+  } catch (const Failure_Type&) {
+    Not_Locked = std::current_exception();
   }
-  if (Bias_Count <= Votes)
-    Rating_Value = static_cast<double>(Yes) / Votes;
-  else
-    Rating_Value = static_cast<double>(Yes + (Bias_Count - Votes)) / Bias_Count;
-  Count = Votes;
+  auto In = std::make_shared<Files::Text_File_Type>();
+  bool Had_Record = true;
+  try {
+    Files::Open(*In, Path);
+  } catch (const Name_Error_Type&) {
+    // No record yet: these events start one, written whole in one rename, so
+    // that no empty record is ever seen, nor left by a crash.
+    Had_Record = false;
+  }
+  if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
+  Files::Text_File_Type Out;
+  if (!Not_Locked) {
+    Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED);
+    if (Had_Record) Files::Keep_Mode_Of(Out, *In);
+  }
+  const auto Put = [&](std::string_view Text) {
+    if (!Not_Locked) Files::Put(Out, Text);
+  };
+  const auto Copy_Part = [&](const Files::Line_Type& Line, std::uint64_t From) {
+    if (!Not_Locked) Copy(*In, Line, From, Line.Length, Out);
+  };
+
+  // The events of each user, by the name field they match.
+  std::unordered_map<std::string, std::vector<Merge_Event_Type*>> By_Name;
+  std::vector<std::string> Order;
+  for (Merge_Event_Type* Event : Events) {
+    Event->Shown.clear();
+    auto& Same = By_Name[Name_Field(Event->Entry)];
+    if (Same.empty()) Order.push_back(Name_Field(Event->Entry));
+    Same.push_back(Event);
+  }
+  std::unordered_map<std::string, bool> Found;
+  bool Kept_Open = false;
+  Files::Line_Type Line;
+  while (Had_Record && Files::Next_Line(*In, Line)) {
+    const std::string Key = Name_Field(Line.Head);
+    auto Same = By_Name.find(Key);
+    if (Same == By_Name.end()) {
+      Copy_Part(Line, 0);
+      Put("\r\n");
+      continue;
+    }
+    Found[Key] = true;
+    const bool Long = !Line.Whole();
+    Kept_Open = Kept_Open || Long;
+    for (Merge_Event_Type* Event : Same->second) {
+      Shown_Line_Type Shown;
+      Shown.Text = StriZN::Merge(Event->Entry, Line.Head.substr(0, Entry_Width));
+      if (Long) {
+        Shown.Old = In;
+        Shown.Line = Line;
+      } else if (Line.Length > static_cast<std::uint64_t>(Entry_Width)) {
+        Shown.Text += Line.Head.substr(Entry_Width);
+      }
+      Event->Shown.push_back(std::move(Shown));
+    }
+    // Every merge replaces columns 1-28, so the last entry is what stays.
+    Put(Same->second.back()->Shown.back().Text.substr(0, Entry_Width));
+    Copy_Part(Line, Entry_Width);
+    Put("\r\n");
+  }
+  // A new user's entry is appended; in a new record it is shown only once written.
+  const auto Show_Appended = [&] {
+    for (const std::string& Key : Order)
+      if (!Found.count(Key))
+        for (Merge_Event_Type* Event : By_Name[Key]) Event->Shown.push_back({Event->Entry, nullptr, {}});
+  };
+  for (const std::string& Key : Order) {
+    if (Found.count(Key)) continue;
+    Put(By_Name[Key].back()->Entry);
+    Put("\r\n");
+  }
+  if (Had_Record) Show_Appended();
+  if (Not_Locked) std::rethrow_exception(Not_Locked);
+  Files::Close(Out);
+  if (!Had_Record) Show_Appended();
+  return Kept_Open;
+}
+
+void Show(const Shown_Line_Type& Line) {
+  TextZND::Put(Line.Text);
+  if (Line.Old)
+    Files::Read_Part(*Line.Old, Line.Line, Entry_Width, Line.Line.Length,
+                     [](std::string_view Part) { TextZND::Put(std::string(Part)); });
+  TextZND::New_Line(1);
 }
 
 void Update_FileUser(const std::string& File_Name, const std::string& Entry) {
   TextZND::Put(File_Name + ":  ");
   try {
-    const std::string Path = FileUser_Dir + File_Name;
-    Locks::Lock_Type Lock;
-    Locks::Lock_Record(Lock, Path);
-    std::vector<std::string> Lines;
+    Merge_Event_Type Event{Entry, {}};
     try {
-      Lines = Read_Lines(Path);
-    } catch (const Name_Error_Type&) {
-      // No record yet: this event starts one. It is written before the entry
-      // is shown, so a missing FileUser\ fails before any entry is shown, and
-      // no empty record is ever seen, nor left by a crash.
-      Work_Files::Replace_Text(Path, Entry + "\r\n", false);
-      TextZND::Put_Line(Entry);
-      return;
+      Merge_Entries(File_Name, {&Event});
+    } catch (...) {
+      // What a failed write had shown before it failed.
+      for (const Shown_Line_Type& Line : Event.Shown) Show(Line);
+      throw;
     }
-    const std::string Key = Name_Field(Entry);
-    std::string Content;
-    bool Found = false;
-    for (const std::string& Line : Lines) {
-      if (Name_Field(Line) == Key) {
-        std::string Merged = StriZN::Merge(Entry, Line);
-        Content += Merged + "\r\n";
-        TextZND::Put_Line(Merged);
-        Found = true;
-      } else {
-        Content += Line + "\r\n";
-      }
-    }
-    if (!Found) {
-      Content += Entry + "\r\n";
-      TextZND::Put_Line(Entry);
-    }
-    Work_Files::Replace_Text(Path, Content, false);
+    for (const Shown_Line_Type& Line : Event.Shown) Show(Line);
   } catch (...) {
     StatZN::Report_Exception("Vantorix.Update_FileUser", "Unknown");
     throw;

@@ -1,34 +1,15 @@
-// Evaluation records: FileUser\<file name>, a text file with one line per user
-// who uploaded, downloaded or rated the file.
-//
-// Line layout (columns from 1; a column beyond the end of a line is a blank):
-//   1-25  the user's name as the activity log writes it, blank-filled
-//   26    "U" when his last scanned event for the file was an upload
-//   27    "D" when it was a download
-//   28    his vote: "Y", "N", "A" (abstained) or blank (not yet evaluated)
-//   29-   not ours; carried over by every rewrite
-// The scan writes entries of exactly 28 characters; a vote rewrite drops the
-// trailing blanks of every line. Flags and votes are read case-insensitively.
+// The operations on evaluation records (layout in bbsdata/Eval_Record.h):
+// a caller's line looked up and voted, and scanned events merged in.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "bbsdata/Eval_Record.h"
+#include "platform/Files.h"
 
 namespace Vantorix {
-
-constexpr int Entry_Width = 28;
-constexpr int Name_Width = 25;
-
-// A name from outside that may name a record: not empty, at most 12
-// characters, no "\", "/", ":" or control character, no leading "." (so
-// neither "." nor "..", nor a lock or work file beside the records).
-bool Is_Plain_Name(const std::string& Name);
-
-// Column Column (from 1) of Line, a blank beyond its end.
-char Column(const std::string& Line, int Column);
-
-// The line is the caller's: its name field, trailing blanks removed, equals
-// Caller (trimmed) whatever the case. A caller longer than 25 never matches.
-bool Is_Callers_Line(const std::string& Line, const std::string& Caller);
 
 // Record_Found is False when the record cannot be opened; otherwise Downloaded
 // and Vote come from the caller's first line (Vote is meaningful only when
@@ -41,13 +22,33 @@ void Find_User(const std::string& File_Name, const std::string& User_Name, bool&
 // durable when this returns.
 void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char Vote);
 
-// The share of Yes among the Yes and No votes, every vote missing below the
-// bias count counting as a Yes; Count is the number of Yes and No votes.
-void Rating(const std::string& Record_Path, double& Rating_Value, int& Count);
-
 // Merges a scanned 28-character entry into the file's record (creating it):
 // the entry's user's lines get the entry's columns 1-28, or the entry is
 // appended. Shows the file name and each written entry on the console.
 void Update_FileUser(const std::string& File_Name, const std::string& Entry);
+
+// One line the console shows for a merged entry: the entry and the line's
+// columns from 29 on. A carried part too long to hold is read from the old
+// record, kept open for it, when the line is shown.
+struct Shown_Line_Type {
+  std::string Text;
+  std::shared_ptr<Files::Text_File_Type> Old;
+  Files::Line_Type Line;
+};
+
+// One scanned event for a record.
+struct Merge_Event_Type {
+  std::string Entry;                    // 28 characters
+  std::vector<Shown_Line_Type> Shown;   // set by Merge_Entries
+};
+
+// Merges the entries of Events, in order, into the record File_Name with one
+// rewrite under the record's lock: the record ends as Update_FileUser of each
+// in turn would leave it, and each event's Shown holds what that would have
+// shown for it. True when an old record was kept open for a long line.
+bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events);
+
+// Puts one shown line on the console, with its line end.
+void Show(const Shown_Line_Type& Line);
 
 }  // namespace Vantorix

@@ -1,31 +1,42 @@
 #include "door/Scan.h"
 
 #include <cstdint>
+#include <exception>
+#include <unordered_map>
 
 #include "door/Driver.h"
 #include "door/Records.h"
-#include "lib/Failures.h"
+#include "door/Scan_Journal.h"
 #include "lib/StatZN.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
+#include "platform/Console.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
 #include "platform/Locks.h"
 #include "platform/Numbers.h"
-#include "platform/Scan_Journal.h"
-#include "platform/Work_Files.h"
 
 namespace Vantorix {
 
 namespace {
 
 const std::string Blank_Name(Name_Width, ' ');
-
-// Lines of Activity.Log that a killed scan before this one had recorded.
-long Lines_Recorded_Before = 0;
 const std::string Bracket_Opener = " [";
 constexpr char Bracket_Closer = ']';
 const std::string File_Line_Prefix = "      * File [";
 constexpr char Time_Separator = ':';
+
+// A batch: the events of a stretch of the log, each record rewritten once for
+// all of its events in it. Bounded so that its console lines stay few and
+// the old records it may keep open for long lines stay within the
+// descriptors a process has.
+constexpr std::size_t Batch_Events = 4096;
+constexpr std::size_t Batch_Records = 256;
+
+// Lines of Activity.Log that a scan before this one had recorded, and how far
+// every event is recorded now.
+long Lines_Recorded_Before = 0;
+Scan_Journal::Left_Type Recorded;
 
 // Columns First..Last of Line, blanks beyond its end.
 std::string Columns(const std::string& Line, int First, int Last) {
@@ -53,11 +64,21 @@ std::string Without_Trailing_Blanks(std::string Text) {
   return Text;
 }
 
+// The line without its trailing blanks, TABs and NULs, as far as a header's
+// reading needs it: a long line gives its first columns and its last eight.
+std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
+  if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
+  std::string Form = Line.Head.substr(0, 64);
+  Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed,
+                   [&Form](std::string_view Part) { Form += Part; });
+  return Form;
+}
+
 // Sets the current user from an accepted header line, blanks otherwise.
-void Read_Header(const std::string& Line, std::string& Current_User) {
+void Read_Header(const std::string& Line, const std::string& Trimmed, std::string& Current_User) {
   TimeZN::Date_Time_Type Event_Time;
   bool Time_Was_Read = false;
-  Time_Read(StriZN::Trim_Right(Line), Event_Time, Time_Was_Read);
+  Time_Read(Trimmed, Event_Time, Time_Was_Read);
   Current_User = Blank_Name;
   if (!Time_Was_Read) return;
   if (Event_Time < Last_Scan_Time) {
@@ -72,7 +93,27 @@ void Read_Header(const std::string& Line, std::string& Current_User) {
   TextZND::Put_Line(Current_User);
 }
 
-void Record_Event(const std::string& Line, const std::string& Current_User) {
+// One scanned event, and where the console shows it.
+struct Event_Type {
+  std::string File_Name;
+  Merge_Event_Type Merge;
+  long Line_Number = 0;
+  std::size_t Shown_At = 0;  // position in the batch's console text
+};
+
+struct Batch_Type {
+  std::string Console;  // the lines of the stretch, events' own lines left out
+  std::vector<Event_Type> Events;
+  std::unordered_map<std::string, std::vector<std::size_t>> Records;  // upper-cased name -> events
+  std::vector<std::string> Record_Order;
+  long Last_Line = 0;
+  std::uint64_t Last_End = 0;
+  std::exception_ptr Failure;  // reading the log failed after the stretch
+
+  bool Full() const { return Events.size() >= Batch_Events || Records.size() >= Batch_Records; }
+};
+
+void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Current_User, long Line_Number) {
   const std::string Name_Columns = Columns(Line, 15, 26);
   int Closer = StriZN::Locate(Bracket_Closer, Name_Columns, 1);
   if (Closer == 0) Closer = 13;
@@ -89,7 +130,101 @@ void Record_Event(const std::string& Line, const std::string& Current_User) {
   Entry += Event == 'U' ? 'U' : ' ';
   Entry += Event == 'd' ? 'D' : ' ';
   Entry += ' ';  // the vote: every recorded event asks for a new one
-  Update_FileUser(File_Name, Entry);
+  const std::string Key = StriZN::Upper_Case(File_Name);
+  auto& Of_Record = Batch.Records[Key];
+  if (Of_Record.empty()) Batch.Record_Order.push_back(Key);
+  Of_Record.push_back(Batch.Events.size());
+  Batch.Events.push_back({File_Name, {Entry, {}}, Line_Number, Batch.Console.size()});
+}
+
+// Reads the next stretch of the log into Batch; false when nothing was left.
+bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, std::string& Current_User, long& Line_Number) {
+  Batch = Batch_Type{};
+  Console::Divert(&Batch.Console);
+  bool Any = false;
+  try {
+    Files::Line_Type Line;
+    while (!Batch.Full() && Files::Next_Line(Log, Line)) {
+      Any = true;
+      ++Line_Number;
+      Batch.Last_Line = Line_Number;
+      Batch.Last_End = Line.End;
+      if (Column(Line.Head, 3) == Time_Separator) {
+        Read_Header(Line.Head, Trimmed_Form(Log, Line), Current_User);
+      } else if (Current_User != Blank_Name &&
+                 Line.Head.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
+                 Line_Number > Lines_Recorded_Before) {
+        Add_Event(Batch, Line.Head, Current_User, Line_Number);
+      }
+    }
+  } catch (...) {
+    // What was read before is still recorded.
+    Batch.Failure = std::current_exception();
+    Any = true;
+  }
+  Console::Divert(nullptr);
+  return Any;
+}
+
+// How far the batch's console lines have been shown.
+struct Shown_So_Far_Type {
+  std::size_t Text = 0;
+  std::size_t Events = 0;
+};
+
+// Shows the batch's lines up to its event Last (exclusive).
+void Show_Until(const Batch_Type& Batch, Shown_So_Far_Type& Shown, std::size_t Last) {
+  for (; Shown.Events < Last; ++Shown.Events) {
+    const Event_Type& Event = Batch.Events[Shown.Events];
+    TextZND::Put(Batch.Console.substr(Shown.Text, Event.Shown_At - Shown.Text));
+    Shown.Text = Event.Shown_At;
+    TextZND::Put(Event.File_Name + ":  ");
+    for (const Shown_Line_Type& Line : Event.Merge.Shown) Show(Line);
+  }
+}
+
+// The hash of the log's bytes up to End, going on from where it was.
+void Hash_Up_To(Files::Text_File_Type& Log, Scan_Journal::Left_Type& Done, std::uint64_t End) {
+  Files::Read_Range(Log, Done.Bytes_Done, End, [&Done](std::string_view Part) {
+    Done.Hash = Scan_Journal::Hash_More(Done.Hash, Part.data(), Part.size());
+  });
+  Done.Bytes_Done = End;
+}
+
+// Writes the batch's records, each once, and shows its lines. A record that
+// cannot be written ends the scan after the lines of the events before its
+// first one, that event's file name and what it showed.
+void Record_Batch(Batch_Type& Batch) {
+  Shown_So_Far_Type Shown;
+  for (const std::string& Key : Batch.Record_Order) {
+    const std::vector<std::size_t>& Numbers = Batch.Records[Key];
+    std::vector<Merge_Event_Type*> Merges;
+    for (std::size_t Number : Numbers) Merges.push_back(&Batch.Events[Number].Merge);
+    try {
+      Merge_Entries(Batch.Events[Numbers.front()].File_Name, Merges);
+    } catch (...) {
+      Show_Until(Batch, Shown, Numbers.front() + 1);
+      StatZN::Report_Exception("Vantorix.Update_FileUser", "Unknown");
+      throw;
+    }
+  }
+  Show_Until(Batch, Shown, Batch.Events.size());
+  TextZND::Put(Batch.Console.substr(Shown.Text));
+  Console::Flush();
+}
+
+// Activity.Log still starts with the bytes that the journal's scan recorded.
+bool Same_Log(const Scan_Journal::Left_Type& Left) {
+  try {
+    Files::Text_File_Type Log;
+    Files::Open(Log, Activity_Log_Name);
+    if (Left.Bytes_Done > Log.Size_At_Open) return false;
+    Scan_Journal::Left_Type Done;
+    Hash_Up_To(Log, Done, Left.Bytes_Done);
+    return Done.Hash == Left.Hash;
+  } catch (const Failure_Type&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -131,40 +266,38 @@ void Update_Log() {
   }
   if (!Missing) {
     TextZND::Put_Line("Reading " + Log_Name + "...");
-    std::string First_Line;
-    try {
-      if (!Files::End_Of_File(File)) First_Line = Files::Get_Line(File);
-    } catch (...) {
-      Files::Close(File);
-      throw;
-    }
+    Files::Line_Type First_Line;
+    const bool Read = Files::Next_Line(File, First_Line);
     Files::Close(File);
-    First_Line = StriZN::Trim_Right(First_Line);
-    if (First_Line.size() == 22) {
+    if (Read && First_Line.Trimmed == 22) {
       try {
-        Last_Scan_Time = TimeZN::Value(First_Line);
+        Last_Scan_Time = TimeZN::Value(First_Line.Head.substr(0, 22));
       } catch (const Range_Error_Type&) {
       } catch (const Time_Error_Type&) {
       }
     }
   }
-  // A scan killed before its end: this one goes on where it stopped, from the
-  // time of the scan before it.
+  // A scan ended early: this one goes on where it stopped, from the time of
+  // the scan before it, when the log is the one it read.
   Lines_Recorded_Before = 0;
+  Recorded = Scan_Journal::Left_Type{};
   const Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind();
   if (Left.Found) {
     try {
       Last_Scan_Time = TimeZN::Value(Left.Previous_Time);
-      Lines_Recorded_Before = Left.Lines_Done;
+      if (Same_Log(Left)) {
+        Recorded = Left;
+        Lines_Recorded_Before = Left.Lines_Done;
+      }
     } catch (const Range_Error_Type&) {
     } catch (const Time_Error_Type&) {
     }
   }
-  Scan_Journal::Begin(TimeZN::Image(Last_Scan_Time), Lines_Recorded_Before);
+  Scan_Journal::Begin(TimeZN::Image(Last_Scan_Time), Recorded);
   TextZND::Put_Line((Missing ? "Creating " : "Updating ") + Log_Name + "...");
   // Replaced whole: a torn Vantorix.Log would make the next scan take the
   // entire log as new and clear every vote it has recorded since.
-  Work_Files::Replace_Text(Log_Name, TimeZN::Image(TimeZN::Clock_Now()) + "\r\n", true);
+  Files::Replace_Text(Log_Name, TimeZN::Image(TimeZN::Clock_Now()) + "\r\n", Files::Durability_Type::AT_CLOSE);
 }
 
 void Update_Activity() {
@@ -179,17 +312,17 @@ void Update_Activity() {
     // Records this run creates need no look at the whole directory each.
     Locks::Lock_Creations(Creations, FileUser_Dir);
     long Line_Number = 0;
-    while (!Files::End_Of_File(Log)) {
-      const std::string Line = Files::Get_Line(Log);
-      ++Line_Number;
-      if (Column(Line, 3) == Time_Separator) {
-        Read_Header(Line, Current_User);
-      } else if (Current_User != Blank_Name &&
-                 Line.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
-                 Line_Number > Lines_Recorded_Before) {
-        Record_Event(Line, Current_User);
-        Scan_Journal::Mark(Line_Number);
+    Batch_Type Batch;
+    while (Read_Batch(Log, Batch, Current_User, Line_Number)) {
+      Record_Batch(Batch);
+      if (Batch.Last_Line > Recorded.Lines_Done) {
+        // The records first: a journal on the disk never counts more than they hold.
+        Files::Sync_Pending();
+        Hash_Up_To(Log, Recorded, Batch.Last_End);
+        Recorded.Lines_Done = Batch.Last_Line;
+        Scan_Journal::Mark(Recorded);
       }
+      if (Batch.Failure) std::rethrow_exception(Batch.Failure);
     }
     Files::Close(Log);
   } catch (const Name_Error_Type&) {
@@ -205,7 +338,7 @@ void Update_Activity() {
   }
   Locks::Release(Creations);
   // The records were replaced without a sync each: one sync for all of them.
-  Work_Files::Sync_Pending();
+  Files::Sync_Pending();
   if (Logged) Scan_Journal::End();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/Driver.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FloaZND.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
@@ -46,23 +46,27 @@ int Bias_Count_Of(const std::string& Line) {
   return Default_Bias_Count;
 }
 
+// The next line, or "" for a line too long to be a setting.
+bool Next_Setting(Files::Text_File_Type& File, std::string& Text) {
+  Files::Line_Type Line;
+  if (!Files::Next_Line(File, Line)) return false;
+  Text = Line.Whole() ? Line.Head : "";
+  return true;
+}
+
 }  // namespace
 
 void Read_Settings() {
-  Files::Text_File_Type File;
   try {
+    Files::Text_File_Type File;
     Files::Open(File, Cfg_Name);
-    if (!Files::End_Of_File(File)) Files::Skip_Line(File);
-    if (!Files::End_Of_File(File)) Evaluation_Compensation = Compensation_Of(Files::Get_Line(File));
-    if (!Files::End_Of_File(File)) Bias_Count = Bias_Count_Of(Files::Get_Line(File));
-    Files::Close(File);
+    std::string Text;
+    Next_Setting(File, Text);
+    if (Next_Setting(File, Text)) Evaluation_Compensation = Compensation_Of(Text);
+    if (Next_Setting(File, Text)) Bias_Count = Bias_Count_Of(Text);
   } catch (...) {
     Evaluation_Compensation = Default_Compensation;
     Bias_Count = Default_Bias_Count;
-    try {
-      Files::Close(File);
-    } catch (...) {
-    }
   }
 }
 

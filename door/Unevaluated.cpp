@@ -51,6 +51,7 @@ bool List_Record(const std::string& Record_Name, const std::string& Caller_Name)
 void List_Unevaluated(const std::string& Caller_Name, std::string& Selected_File) {
   bool Found = false;
   TextZND::Put_Line(Hint);
+  Console::Flush();  // a job's line is seen when the job begins
   Selected_File = std::string(12, '\0');
 
   DiskZND::Find_State_Type State;

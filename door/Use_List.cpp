@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "platform/Files.h"
 
@@ -28,16 +28,16 @@ void Read_Use_List(const std::string& List_Name, const std::vector<std::string>&
   // Views into Patterns, which outlive the set.
   std::unordered_set<std::string_view> Wanted(Patterns.begin(), Patterns.end());
 
-  Files::Text_File_Type File;
   try {
+    Files::Text_File_Type File;
     Files::Open(File, StriZN::Trim_Right(List_Name));
     // The stream so far: Count characters, of which Tail holds the last
     // Width - 1 (folded), the only ones a later occurrence can begin with.
     std::int64_t Count = 0;
     std::string Tail;
-    while (!Wanted.empty() && !Files::End_Of_File(File)) {
-      const std::string Line = Files::Get_Line(File);
-      const std::string Text = Tail + StriZN::Upper_Case(Line);
+    const auto Look_In = [&](std::string_view Part) {
+      if (Wanted.empty()) return;
+      const std::string Text = Tail + StriZN::Upper_Case(std::string(Part));
       const std::int64_t Base = Count - static_cast<std::int64_t>(Tail.size());
       for (std::size_t I = 0; I + Width <= Text.size() && !Wanted.empty(); ++I) {
         auto Hit = Wanted.find(std::string_view(Text).substr(I, Width));
@@ -45,15 +45,15 @@ void Read_Use_List(const std::string& List_Name, const std::vector<std::string>&
         List.Found.emplace(std::string(*Hit), Base + static_cast<std::int64_t>(I) + 1);
         Wanted.erase(Hit);
       }
-      Count += static_cast<std::int64_t>(Line.size());
+      Count += static_cast<std::int64_t>(Part.size());
       Tail = Text.size() < Width ? Text : Text.substr(Text.size() - (Width - 1));
-    }
+    };
+    Files::Line_Type Line;
+    while (!Wanted.empty() && Files::Next_Line(File, Line)) Files::Read_Part(File, Line, 0, Line.Length, Look_In);
     List.Complete = true;
-    Files::Close(File);
   } catch (const std::exception&) {
     // As the one-name scan, a failure only tells about the names not yet found.
     List.Complete = false;
-    Files::Close(File);
   }
 }
 

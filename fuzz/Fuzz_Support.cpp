@@ -16,6 +16,7 @@
 #include "door/Settings.h"
 #include "lib/TimeZN.h"
 #include "platform/Console.h"
+#include "platform/Directory.h"
 
 namespace Fuzz_Support {
 
@@ -76,6 +77,7 @@ void Fresh_Start() {
     std::error_code Ignored;
     std::filesystem::remove_all(Path, Ignored);
   }
+  Directory::Forget_All();  // FileUser\ is made anew by each input
   Vantorix::Evaluation_Compensation = 1.1;
   Vantorix::Bias_Count = 30;
   Vantorix::Last_Scan_Time = TimeZN::Value("1980/01/01 00:00:00.00");
@@ -164,7 +166,8 @@ bool Has_Parts(const std::string& Input, std::size_t Count) {
 }
 
 std::vector<std::string> Text_Lines(const std::string& Bytes) {
-  const std::string Text = Bytes.substr(0, Bytes.find('\x1a'));
+  const std::size_t Mark = Bytes.find_last_not_of('\x1a');
+  const std::string Text = Bytes.substr(0, Mark == std::string::npos ? 0 : Mark + 1);
   std::vector<std::string> Lines;
   std::size_t Start = 0;
   while (Start < Text.size()) {
@@ -200,7 +203,7 @@ std::vector<std::string> Files_Under(const std::string& Directory) {
   std::error_code Error;
   for (auto It = std::filesystem::recursive_directory_iterator(Directory, Error);
        !Error && It != std::filesystem::recursive_directory_iterator(); It.increment(Error)) {
-    if (It->is_regular_file())
+    if (It->is_regular_file() && It->path().filename() != ".Vantorix.Lck")
       Names.push_back(std::filesystem::relative(It->path(), Directory).generic_string());
   }
   return Names;

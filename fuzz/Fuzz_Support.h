@@ -40,16 +40,18 @@ std::vector<std::string> Split(const std::string& Input, std::size_t Parts);
 // Whether Input holds at least Count separators.
 bool Has_Parts(const std::string& Input, std::size_t Count);
 
-// The lines of a text file's bytes as the platform reads them: the text ends
-// at a Ctrl-Z, a line ends at LF, one CR before that LF (or before the end)
-// belongs to the line end, and an empty rest after the last LF is no line.
+// The lines of a text file's bytes as the platform reads them: the Ctrl-Zs
+// that end the file are no text, a line ends at LF, one CR before that LF (or
+// before the end) belongs to the line end, and an empty rest after the last LF
+// is no line.
 std::vector<std::string> Text_Lines(const std::string& Bytes);
 
 // Files in the working directory: bytes on disk, by host path.
 void Write(const std::string& Path, const std::string& Bytes);
 std::string Read(const std::string& Path);
 bool Exists(const std::string& Path);
-// The regular files under Directory, as paths relative to it ("FileUser/X").
+// The regular files under Directory, as paths relative to it ("FileUser/X"),
+// but the directories' lock files, which are made once and stay.
 std::vector<std::string> Files_Under(const std::string& Directory);
 
 // Fails when a work file of a rewrite was left behind in the working

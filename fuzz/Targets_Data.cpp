@@ -17,7 +17,7 @@
 #include "door/Settings.h"
 #include "fuzz/Fuzz_Support.h"
 #include "fuzz/Targets.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "platform/Numbers.h"
 

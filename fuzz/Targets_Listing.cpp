@@ -10,7 +10,7 @@
 #include "bbsdata/Coding.h"
 #include "fuzz/Fuzz_Support.h"
 #include "fuzz/Targets.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "listing/AllFiles.h"
 #include "tests/support/Fixtures.h"
 

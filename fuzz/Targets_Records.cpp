@@ -14,7 +14,7 @@
 #include "door/Use_List.h"
 #include "fuzz/Fuzz_Support.h"
 #include "fuzz/Targets.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FileZN.h"
 #include "lib/TimeZN.h"
 

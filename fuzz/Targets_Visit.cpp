@@ -18,7 +18,7 @@
 #include "door/Settings.h"
 #include "fuzz/Fuzz_Support.h"
 #include "fuzz/Targets.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "tests/support/Fixtures.h"
 
 namespace Fuzz_Targets {

@@ -1,6 +1,6 @@
 #include "lib/ConsZND.h"
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/StatZN.h"
 
 namespace DiskZND {

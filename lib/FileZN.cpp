@@ -28,18 +28,18 @@ std::vector<std::size_t> Borders(const std::string& Pattern) {
 }  // namespace
 
 std::int32_t Scan(const std::string& File_Name, const std::string& Search, bool Case_Sensitive) {
-  Files::Text_File_Type File;
   try {
     const std::string Pattern = Case_Sensitive ? Search : StriZN::Upper_Case(Search);
     const std::size_t N = Pattern.size();
     const std::vector<std::size_t> Border = Borders(Pattern);
+    Files::Text_File_Type File;
     Files::Open(File, StriZN::Trim_Right(File_Name));
     std::int64_t Count = 0;
     std::size_t Matched = 0;  // length of the pattern prefix that ends the stream
     std::int32_t Position = 0;
-    while (Position == 0 && !Files::End_Of_File(File)) {
-      const std::string Line = Files::Get_Line(File);
-      for (char C : Line) {
+    const auto Look_In = [&](std::string_view Part) {
+      for (char C : Part) {
+        if (Position != 0) return;
         ++Count;
         if (!Case_Sensitive) C = CharZN::Upper_Case(C);
         if (N > 0) {
@@ -47,36 +47,25 @@ std::int32_t Scan(const std::string& File_Name, const std::string& Search, bool 
           while (Matched > 0 && C != Pattern[Matched]) Matched = Border[Matched];
           if (C == Pattern[Matched]) ++Matched;
         }
-        if (Matched == N) {
-          Position = static_cast<std::int32_t>(Count - static_cast<std::int64_t>(N) + 1);
-          break;
-        }
+        if (Matched == N) Position = static_cast<std::int32_t>(Count - static_cast<std::int64_t>(N) + 1);
       }
-    }
-    Files::Close(File);
+    };
+    Files::Line_Type Line;
+    while (Position == 0 && Files::Next_Line(File, Line)) Files::Read_Part(File, Line, 0, Line.Length, Look_In);
     return Position;
   } catch (const std::exception&) {
-    try {
-      Files::Close(File);
-    } catch (const std::exception&) {
-    }
     return -1;
   }
 }
 
 bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
   Text.clear();
-  Files::Text_File_Type File;
   try {
+    Files::Text_File_Type File;
     Files::Open(File, StriZN::Trim_Right(File_Name));
     while (!Files::End_Of_File(File)) Text += StriZN::Upper_Case(Files::Get_Line(File));
-    Files::Close(File);
     return true;
   } catch (const std::exception&) {
-    try {
-      Files::Close(File);
-    } catch (const std::exception&) {
-    }
     Text.clear();
     return false;
   }

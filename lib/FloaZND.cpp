@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/TextZND.h"
 
 namespace FloaZND {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
 #include "platform/Numbers.h"

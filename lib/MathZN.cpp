@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 
 namespace MathZN {
 

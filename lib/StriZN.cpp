@@ -7,7 +7,7 @@
 
 #include "lib/CharZN.h"
 #include "lib/ErroZN.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "platform/Numbers.h"
 
 namespace StriZN {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "platform/Numbers.h"
 

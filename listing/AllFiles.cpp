@@ -6,7 +6,6 @@
 #include "listing/Report.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
-#include "platform/Work_Files.h"
 
 namespace AllFiles {
 
@@ -33,8 +32,6 @@ void Build_Listing() {
   const std::string Telephone = StriZN::Trim_Right(WC_Type::Convert_Text(Config.Phone));
   const std::string BBS_Name = StriZN::Trim_Right(WC_Type::Convert_Text(Config.BBSName));
   Write_Report(Area_Count, BBS_Name, Telephone);
-  // One sync for the whole listing, once it is complete.
-  Work_Files::Sync_File(Report_Name);
 }
 
 void Generate() {

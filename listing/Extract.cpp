@@ -4,17 +4,15 @@
 
 #include "bbsdata/Coding.h"
 #include "bbsdata/WC_Type.h"
-#include "door/Driver.h"
-#include "door/Records.h"
+#include "bbsdata/Eval_Record.h"
 #include "lib/DiskZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FloaZND.h"
 #include "lib/InteZND.h"
 #include "lib/StriZN.h"
 #include "platform/Console.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
-#include "platform/Record_Access.h"
 #include "platform/Sort.h"
 
 namespace AllFiles {
@@ -121,76 +119,70 @@ void Index_Files(int Area_Count, File_Index_Type& Index) {
   Index = File_Index_Type{};
   Index.Area_Count = Area_Count;
   Index.Records.resize(static_cast<std::size_t>(std::max(Area_Count, 0)));
-  Record_Access::Reader_Type Reader;
-  Record_Access::Open(Reader, All_Files_Name);
+  Files::Record_File_Type Reader;
+  Files::Open_Records(Reader, All_Files_Name, File_Entry_Size);
   // The smallest area whose pass fails on a record; area 1 reads the whole
   // file, so once it fails nothing later matters.
   int Failed = Area_Count + 1;
   Bytes_Type Block;
   std::uint64_t Offset = 0;
-  try {
-    while (Failed > 1) {
-      try {
-        Record_Access::Read_At(Reader, Offset, Block_Records * File_Entry_Size, Block);
-      } catch (...) {
-        Index.Read_Failure = std::current_exception();
-        break;
-      }
-      const std::size_t Whole = Block.size() / File_Entry_Size;
-      for (std::size_t I = 0; I < Whole && Failed > 1; ++I, Offset += File_Entry_Size) {
-        const std::uint8_t* Record = Block.data() + I * File_Entry_Size;
-        if (!Is_Listed(Record)) continue;
-        if (Area_Is_Bad(Record)) {
-          Index.Records[0].push_back(Offset);
-          Forget_Areas_After(Index, 1, Failed);
-          Failed = 1;
-          break;
-        }
-        const int Area = Area_Of(Record);
-        if (Area < 1 || Area >= Failed) continue;
-        Index.Records[static_cast<std::size_t>(Area - 1)].push_back(Offset);
-        if (Fails_In_Its_Area(Record)) {
-          Forget_Areas_After(Index, Area, Failed);
-          Failed = Area;
-        }
-      }
-      if (Failed == 1) break;
-      if (Block.size() % File_Entry_Size != 0) {
-        // A truncated last record: every pass fails reading it.
-        Index.Read_Failure =
-            std::make_exception_ptr(End_Error_Type(Reader.Host + ": truncated last record"));
-        break;
-      }
-      if (Block.size() < Block_Records * File_Entry_Size) break;
+  while (Failed > 1) {
+    try {
+      Files::Read_At(Reader, Offset, Block_Records * File_Entry_Size, Block);
+    } catch (...) {
+      Index.Read_Failure = std::current_exception();
+      break;
     }
-  } catch (...) {
-    Record_Access::Close(Reader);
-    throw;
+    const std::size_t Whole = Block.size() / File_Entry_Size;
+    for (std::size_t I = 0; I < Whole && Failed > 1; ++I, Offset += File_Entry_Size) {
+      const std::uint8_t* Record = Block.data() + I * File_Entry_Size;
+      if (!Is_Listed(Record)) continue;
+      if (Area_Is_Bad(Record)) {
+        Index.Records[0].push_back(Offset);
+        Forget_Areas_After(Index, 1, Failed);
+        Failed = 1;
+        break;
+      }
+      const int Area = Area_Of(Record);
+      if (Area < 1 || Area >= Failed) continue;
+      Index.Records[static_cast<std::size_t>(Area - 1)].push_back(Offset);
+      if (Fails_In_Its_Area(Record)) {
+        Forget_Areas_After(Index, Area, Failed);
+        Failed = Area;
+      }
+    }
+    if (Failed == 1) break;
+    if (Block.size() % File_Entry_Size != 0) {
+      // A truncated last record: every pass fails reading it.
+      Index.Read_Failure =
+          std::make_exception_ptr(End_Error_Type(Reader.Host + ": truncated last record"));
+      break;
+    }
+    if (Block.size() < Block_Records * File_Entry_Size) break;
   }
-  Record_Access::Close(Reader);
 }
 
 void Extract_Area(int Area, File_Index_Type& Index) {
   std::vector<std::uint64_t> Offsets;
   if (Area >= 1 && Area <= Index.Area_Count)
     Offsets.swap(Index.Records[static_cast<std::size_t>(Area - 1)]);
-  Record_Access::Reader_Type Reader;
-  if (!Offsets.empty()) Record_Access::Open(Reader, All_Files_Name);
+  Files::Record_File_Type Reader;
+  if (!Offsets.empty()) Files::Open_Records(Reader, All_Files_Name, File_Entry_Size);
   Files::Text_File_Type Pre;
   try {
     Files::Create(Pre, Work_File_Name(Area, ".Pre"));
     Bytes_Type Record;
     for (std::uint64_t Offset : Offsets) {
-      Record_Access::Read_Record(Reader, Offset, File_Entry_Size, Record);
+      Files::Read_At(Reader, Offset, File_Entry_Size, Record);
+      if (Record.size() < File_Entry_Size) throw End_Error_Type(Reader.Host + ": end of file");
       Extract_Record(Pre, Record, Area);
     }
     if (Area == 1 && Index.Read_Failure) std::rethrow_exception(Index.Read_Failure);
   } catch (...) {
+    // The work file keeps what was written, as far as it got.
     Close_Quietly(Pre);
-    Record_Access::Close(Reader);
     throw;
   }
-  Record_Access::Close(Reader);
   Files::Close(Pre);
 }
 

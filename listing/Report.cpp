@@ -1,9 +1,9 @@
 #include "listing/Report.h"
 
 #include "bbsdata/WC_Type.h"
-#include "door/Driver.h"
+#include "bbsdata/Product.h"
 #include "lib/DiskZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "lib/TimeZN.h"
 #include "listing/Extract.h"
@@ -34,17 +34,11 @@ void Write_Heading(Files::Text_File_Type& Report, const std::string& BBS_Name,
 void Copy_Area_Files(Files::Text_File_Type& Report, const std::string& Work_Name) {
   Files::Text_File_Type Work;
   Files::Open(Work, Work_Name);
-  try {
-    while (!Files::End_Of_File(Work)) {
-      const std::string Line = Files::Get_Line(Work);
-      Files::Put_Line(Report, Indent + Line.substr(0, First_Part));
-      Files::Put_Line(Report, "    " + (Line.size() > First_Part ? Line.substr(First_Part) : ""));
-    }
-  } catch (...) {
-    Files::Close(Work);
-    throw;
+  while (!Files::End_Of_File(Work)) {
+    const std::string Line = Files::Get_Line(Work);
+    Files::Put_Line(Report, Indent + Line.substr(0, First_Part));
+    Files::Put_Line(Report, "    " + (Line.size() > First_Part ? Line.substr(First_Part) : ""));
   }
-  Files::Close(Work);
 }
 
 void Write_Area(Files::Text_File_Type& Report, int Area, bool Have_Names,
@@ -76,30 +70,21 @@ void Write_Area(Files::Text_File_Type& Report, int Area, bool Have_Names,
 void Write_Report(int Area_Count, const std::string& BBS_Name, const std::string& Telephone) {
   if (Area_Count < 1 || Area_Count > 32767)
     throw Range_Error_Type("AllFiles.Write_Report: area count " + std::to_string(Area_Count));
+  // A replacement: a report that fails or is killed halfway leaves the last
+  // complete AllFiles.Txt, which a board may be publishing.
   Files::Text_File_Type Report;
   Files::Record_File_Type Names;
   bool Have_Names = false;
-  Files::Create(Report, Report_Name);
+  Files::Create_Replacement(Report, Report_Name, Files::Durability_Type::AT_CLOSE);
+  Write_Heading(Report, BBS_Name, Telephone);
   try {
-    Write_Heading(Report, BBS_Name, Telephone);
-    try {
-      Files::Open_Records(Names, File_Area_Name, File_Area_Size);
-      Have_Names = true;
-    } catch (...) {
-      Console::Std_Put_Line("FileArea.Dat is not in the working directory.");
-      Console::Std_Put_Line("File area names will not be included in AllFiles.Txt.");
-    }
-    for (int Area = 1; Area <= Area_Count; ++Area) Write_Area(Report, Area, Have_Names, Names);
+    Files::Open_Records(Names, File_Area_Name, File_Area_Size);
+    Have_Names = true;
   } catch (...) {
-    // What was written stays, as far as it got.
-    try {
-      Files::Close(Report);
-    } catch (...) {
-    }
-    Files::Close(Names);
-    throw;
+    Console::Std_Put_Line("FileArea.Dat is not in the working directory.");
+    Console::Std_Put_Line("File area names will not be included in AllFiles.Txt.");
   }
-  Files::Close(Names);
+  for (int Area = 1; Area <= Area_Count; ++Area) Write_Area(Report, Area, Have_Names, Names);
   Files::Close(Report);
 }
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/Console.h"
+
 namespace Clock {
 
 Reading_Type Now() {
@@ -24,6 +26,7 @@ Reading_Type Now() {
 }
 
 void Delay(double Seconds) {
+  Console::Flush();
   if (!(Seconds > 0)) return;
   if (Seconds > 1e9) Seconds = 1e9;
   timespec Remaining{};

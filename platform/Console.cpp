@@ -5,9 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/Directory.h"
 #include "platform/Io.h"
 
 namespace Console {
@@ -26,6 +30,20 @@ volatile sig_atomic_t Signalled = 0;
 bool Input_Ended = false;
 int Kept_Back = -1;         // a byte Key_Waiting took from fd 0 but did not consume
 bool After_Line_CR = false;  // the last line ended with CR: a following LF or NUL is dropped
+
+// Output waiting to be written: gathered into large writes, but never held
+// past the next read, key poll, sleep or exit, nor once it is Max_Wait old.
+std::string Pending;
+std::string* Diverted = nullptr;
+std::int64_t Pending_Since = 0;  // ns, monotonic: when its first byte came
+constexpr std::size_t Pending_Limit = 64 * 1024;
+constexpr std::int64_t Max_Wait = 50'000'000;
+
+std::int64_t Monotonic_Now() {
+  timespec Now{};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return static_cast<std::int64_t>(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
 
 bool Raw_Active = false;
 termios Saved_Mode{};
@@ -65,6 +83,7 @@ enum class Next_Type { BYTE, GONE };
 // Waits for and reads one byte of fd 0. The hang-up signals are blocked except
 // inside ppoll, so one that arrives just before the wait still interrupts it.
 Next_Type Next_Byte(unsigned char& Byte) {
+  Flush();
   if (Kept_Back >= 0) {
     Byte = static_cast<unsigned char>(Kept_Back);
     Kept_Back = -1;
@@ -119,13 +138,32 @@ void Start() {
 }
 
 void Restore() {
+  Flush();
   if (!Raw_Active) return;
   Raw_Active = false;
   tcsetattr(0, TCSAFLUSH, &Saved_Mode);
 }
 
+void Write(std::string_view Bytes) {
+  if (Diverted) {
+    *Diverted += Bytes;
+    return;
+  }
+  if (Bytes.empty()) return;
+  const std::int64_t Now = Monotonic_Now();
+  if (Pending.empty()) Pending_Since = Now;
+  Pending += Bytes;
+  if (Pending.size() >= Pending_Limit || Now - Pending_Since >= Max_Wait) Flush();
+}
+
+void Divert(std::string* Into) { Diverted = Into; }
+
 // A hung-up line loses the output, as DOS would.
-void Write(const std::string& Bytes) { Io::Write_All(1, Bytes.data(), Bytes.size()); }
+void Flush() {
+  if (Pending.empty()) return;
+  Io::Write_All(1, Pending.data(), Pending.size());
+  Pending.clear();
+}
 
 std::string Read_Line(int Capacity) {
   std::string Line;
@@ -168,11 +206,14 @@ std::string Read_Line(int Capacity) {
       }
     }
   }
+  Directory::Waited();
+  Flush();  // the echo of the line end is seen at once
   return Line;
 }
 
 bool Key_Waiting() {
   if (!isatty(0)) return false;
+  Flush();
   if (Kept_Back >= 0) return true;
   while (!Caller_Gone()) {
     pollfd Input{0, POLLIN, 0};
@@ -205,6 +246,7 @@ void Std_Put_Line(const std::string& Text) { Write(Text + "\r\n"); }
 void Std_Get_Line() { Read_Line(1); }
 
 void Reset() {
+  Pending.clear();
   Signalled = 0;
   Input_Ended = false;
   Kept_Back = -1;

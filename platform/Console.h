@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Console {
 
@@ -16,9 +17,18 @@ void Start();
 // Puts the terminal back as Start found it. Safe to call more than once.
 void Restore();
 
-// Writes the bytes with one write(2) on fd 1, looping only on a partial write
-// or EINTR. Failures (a hung-up socket) are ignored.
-void Write(const std::string& Bytes);
+// Writes the bytes to fd 1. They are gathered into large writes, and written
+// before the program reads input, polls the keyboard, sleeps or ends, and
+// at the next write once the first of them waited 50 ms. Failures (a hung-up
+// socket) are ignored.
+void Write(std::string_view Bytes);
+
+// Writes out what Write gathered.
+void Flush();
+
+// While Into is set, Write appends to it instead: a job that works out its
+// console lines ahead of the work they report collects them so, in order.
+void Divert(std::string* Into);
 
 // DOS buffered keyboard input (function 0Ah) with a buffer of Capacity: stores
 // and echoes at most Capacity - 1 printable bytes (32..126, 128..255), BS or DEL
@@ -48,8 +58,8 @@ void Std_Put_Line(const std::string& Text);
 // Reads one line of standard text input as Read_Line (1) does.
 void Std_Get_Line();
 
-// Tests only: forgets the caller-gone flag and any byte kept back, so that a
-// test can feed fd 0 anew.
+// Tests only: forgets the caller-gone flag, any byte kept back and any output
+// not yet written, so that a test can feed fd 0 anew.
 void Reset();
 
 }  // namespace Console

@@ -1,16 +1,18 @@
-// Text files, record files, prefixes and atomic replacement.
+// Text and record files, and the replacement of a file written whole.
 #include "platform/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <string_view>
+#include <set>
 
-#include "lib/Failures.h"
+#include "platform/Directory.h"
+#include "platform/Failures.h"
 #include "platform/Io.h"
-#include "platform/Name_Cache.h"
+#include "platform/Locks.h"
 
 namespace Files {
 
@@ -18,176 +20,440 @@ namespace {
 
 constexpr std::size_t Block_Size = 64 * 1024;
 constexpr char Ctrl_Z = 26;
+constexpr int Work_Attempts = 64;
 
-[[noreturn]] void Fail(DOS_Error_Type Error, const std::string& Host) {
-  const std::string Message = Host + ": " + Dos_Error::Image(Error);
-  if (Error == DOS_Error_Type::FILE_NOT_FOUND || Error == DOS_Error_Type::PATH_NOT_FOUND)
-    throw Name_Error_Type(Message);
-  throw Failure_Type(Message);
+using Kind_Type = Text_File_Type::Kind_Type;
+
+// The permission bits a new file gets: 0666 less the umask, read once.
+mode_t Created_Mode() {
+  static const mode_t Mode = [] {
+    const mode_t Mask = umask(0);
+    umask(Mask);
+    return static_cast<mode_t>(0666 & ~Mask);
+  }();
+  return Mode;
 }
 
-[[noreturn]] void Fail_Errno(int Errno_Value, const std::string& Host) {
-  Fail(Name_Cache::Error_Of(Errno_Value, Host), Host);
+// The DOS literal of a failed read: one without a literal of its own is READ_ERROR.
+DOS_Error_Type Read_Error_Of(int Errno) {
+  const DOS_Error_Type Literal = Dos_Error::From_Errno(Errno);
+  return Literal == DOS_Error_Type::UNKNOWN_ERROR ? DOS_Error_Type::READ_ERROR : Literal;
 }
 
-// Opens an existing file to read; a directory cannot be named as a file. Only
-// a regular file is read: a FIFO or a device in a file's place would block the
-// open or never end (O_NONBLOCK only keeps the open itself from waiting).
-int Open_Existing(const std::string& Host) {
-  int Fd = open(Host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (Fd < 0) Fail_Errno(errno, Host);
-  struct stat Info {};
-  if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-    close(Fd);
-    throw Name_Error_Type(Host + ": ACCESS_DENIED");
+// Opens an existing regular file to read: a directory cannot be named as a
+// file, and a FIFO or a device in a file's place would block or never end
+// (O_NONBLOCK only keeps the open itself from waiting).
+Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct stat& Info) {
+  std::string Dos_Directory, Leaf, Real;
+  Directory::Split(Dos_Name, Dos_Directory, Leaf);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  Fd_Type Fd(Directory::Open(Dir, Leaf, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, Real));
+  Host = Directory::Host_Of(Dir, Real);
+  if (!Fd.Open()) {
+    const int Error = errno;
+    Failures::Raise(Host, Directory::Error_Of(Dir, Error), Error);
   }
-  if (!S_ISREG(Info.st_mode)) {
-    close(Fd);
-    throw Failure_Type(Host + ": ACCESS_DENIED");
-  }
+  if (fstat(Fd.Fd, &Info) != 0) Failures::Raise_Errno(Host, errno);
+  if (S_ISDIR(Info.st_mode)) throw Name_Error_Type(Host, DOS_Error_Type::ACCESS_DENIED, EISDIR);
+  if (!S_ISREG(Info.st_mode)) throw Failure_Type(Host, DOS_Error_Type::ACCESS_DENIED, 0);
   return Fd;
 }
 
-// Appends up to Block_Size bytes to Buffer; false at the end of the file.
-// The bytes are read into a block of their own and appended, so that a small
-// file does not cost a cleared block of Block_Size in its buffer per read.
-bool Read_Block(int Fd, std::string& Buffer, const std::string& Host) {
+// Appends the next block of the file to the buffer, dropping what was
+// delivered; false at the end. The file ends where it ended when it was
+// opened: a short read there needs no second read to be sure.
+bool Fill(Text_File_Type& File) {
+  if (File.At_End) return false;
+  File.Buffer.erase(0, File.Next);
+  File.Buffer_Offset += File.Next;
+  File.Next = 0;
   static char Block[Block_Size];
+  ssize_t Count;
+  do Count = read(File.Fd.Fd, Block, Block_Size);
+  while (Count < 0 && errno == EINTR);
+  if (Count < 0) Failures::Raise(File.Host, Read_Error_Of(errno), errno);
+  File.Buffer.append(Block, static_cast<std::size_t>(Count));
+  const std::uint64_t Read_So_Far = File.Buffer_Offset + File.Buffer.size();
+  if (Count == 0 || (static_cast<std::size_t>(Count) < Block_Size && Read_So_Far >= File.Size_At_Open))
+    File.At_End = true;
+  return Count > 0;
+}
+
+void Add(Line_Type& Line, std::string_view Bytes) {
+  if (Line.Head.size() < Head_Limit) Line.Head.append(Bytes.substr(0, Head_Limit - Line.Head.size()));
+  const std::size_t Kept = Bytes.find_last_not_of(std::string_view(" \t\0", 3));
+  if (Kept != std::string_view::npos) Line.Trimmed = Line.Length + Kept + 1;
+  Line.Length += Bytes.size();
+}
+
+// Bytes whose meaning depends on what follows: a CR (part of the line end
+// before an LF or the end of the file) and a run of Ctrl-Z (the end-of-file
+// mark when nothing else follows). Once something else follows, they are
+// characters of the line.
+struct Held_Type {
+  bool CR = false;
+  std::uint64_t Ctrl_Zs = 0;
+};
+
+void Release(Line_Type& Line, Held_Type& Held) {
+  if (Held.CR) Add(Line, "\r");
+  static const std::string Run(Block_Size, Ctrl_Z);
+  for (; Held.Ctrl_Zs > 0; Held.Ctrl_Zs -= std::min<std::uint64_t>(Held.Ctrl_Zs, Block_Size))
+    Add(Line, std::string_view(Run).substr(0, std::min<std::uint64_t>(Held.Ctrl_Zs, Block_Size)));
+  Held = Held_Type{};
+}
+
+bool Read_Next(Text_File_Type& File, Line_Type& Line) {
+  Line = Line_Type{};
+  if (File.Marked) return false;
+  Held_Type Held;
+  bool Started = false;  // a byte of the line, or of its end, was read
+  bool Only_Ctrl_Z = true;
   for (;;) {
-    ssize_t Count = read(Fd, Block, Block_Size);
-    if (Count < 0 && errno == EINTR) continue;
-    if (Count < 0) {
-      Fail(Dos_Error::From_Errno(errno) == DOS_Error_Type::UNKNOWN_ERROR ? DOS_Error_Type::READ_ERROR
-                                                                          : Dos_Error::From_Errno(errno),
-           Host);
+    if (File.Next >= File.Buffer.size() && !Fill(File)) break;
+    if (!Started) Line.Offset = File.Buffer_Offset + File.Next;
+    Started = true;
+    const std::string_view Rest(File.Buffer.data() + File.Next, File.Buffer.size() - File.Next);
+    const std::size_t Special = Rest.find_first_of(std::string_view("\n\r\x1a", 3));
+    const std::size_t Plain = Special == std::string_view::npos ? Rest.size() : Special;
+    if (Plain > 0) {
+      Release(Line, Held);
+      Add(Line, Rest.substr(0, Plain));
+      Only_Ctrl_Z = false;
+      File.Next += Plain;
     }
-    Buffer.append(Block, static_cast<std::size_t>(Count));
-    return Count > 0;
+    if (Special == std::string_view::npos) continue;
+    const char Byte = Rest[Special];
+    ++File.Next;
+    if (Byte == Ctrl_Z) {
+      ++Held.Ctrl_Zs;
+      continue;
+    }
+    Only_Ctrl_Z = false;
+    if (Byte == '\r') {
+      Release(Line, Held);
+      Held.CR = true;
+      continue;
+    }
+    if (Held.Ctrl_Zs > 0) Release(Line, Held);  // a CR right before the LF is its line end
+    Line.End = File.Buffer_Offset + File.Next;
+    return true;
   }
+  if (!Started) return false;
+  if (Held.Ctrl_Zs > 0) File.Marked = true;
+  Line.End = File.Buffer_Offset + File.Next;
+  return !Only_Ctrl_Z;
 }
 
-// The first LF or Ctrl-Z of Buffer at or after From; npos when there is none.
-std::size_t Line_End_From(const std::string& Buffer, std::size_t From) {
-  const std::size_t Lf = Buffer.find('\n', From);
-  const std::size_t Limit = Lf == std::string::npos ? Buffer.size() : Lf;
-  const std::size_t Stop = std::string_view(Buffer.data(), Limit).find(Ctrl_Z, From);
-  return Stop == std::string_view::npos ? Lf : Stop;
-}
+void Finish(Text_File_Type& File, bool Abandon);
 
-// Drops the delivered bytes so that the buffer holds at most the current line.
-void Compact(std::string& Buffer, std::size_t& Next) {
-  if (Next == 0) return;
-  Buffer.erase(0, Next);
-  Next = 0;
-}
-
-void Flush(Text_File_Type& File) {
-  int Error = Io::Write_All(File.Fd, File.Buffer.data(), File.Buffer.size());
+void Write_Buffer(Text_File_Type& File) {
+  const int Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
   File.Buffer.clear();
   if (Error != 0) {
-    close(File.Fd);
-    File.Fd = -1;
-    Fail(Dos_Error::From_Errno(Error), File.Host);
+    const std::string Host = File.Host;
+    Finish(File, true);
+    Failures::Raise_Errno(Host, Error);
   }
+}
+
+void Start_Writing(Text_File_Type& File, Kind_Type Kind, Fd_Type Fd, const std::string& Host) {
+  File.Kind = Kind;
+  File.Fd = std::move(Fd);
+  File.Host = Host;
+  File.Buffer.clear();
+}
+
+// Before the first work file in a directory: removes the work files of
+// processes that are gone, then holds this process's liveness lock there.
+void Start_Work_In(Directory_Type& Dir) {
+  if (Dir.Writer_Known) return;
+  Dir.Writer_Known = true;
+  const pid_t Own = getpid();
+  std::set<pid_t> Swept;
+  for (const std::string& Name : Dir.Leftover_Work) {
+    const pid_t Pid = static_cast<pid_t>(std::atol(Name.c_str() + std::string(".Vantorix-").size()));
+    if (Pid <= 0 || Swept.count(Pid)) continue;
+    Swept.insert(Pid);
+    if (!Locks::Try_Dead_Process(Dir, Pid)) continue;
+    for (const std::string& Other : Dir.Leftover_Work) {
+      const pid_t Its = static_cast<pid_t>(std::atol(Other.c_str() + std::string(".Vantorix-").size()));
+      if (Its == Pid && unlinkat(Dir.Fd.Fd, Other.c_str(), 0) == 0) Directory::Removed(Dir, Other);
+    }
+    if (Pid != Own) Locks::Release_Process(Dir, Pid);
+  }
+  Dir.Leftover_Work.clear();
+  Locks::Hold_Process(Dir, Own);
 }
 
 }  // namespace
 
+Text_File_Type& Text_File_Type::operator=(Text_File_Type&& Other) {
+  if (this != &Other) {
+    Finish(*this, true);
+    Kind = std::exchange(Other.Kind, Kind_Type::CLOSED);
+    Fd = std::move(Other.Fd);
+    Host = std::move(Other.Host);
+    Mode = Other.Mode;
+    Buffer = std::move(Other.Buffer);
+    Next = Other.Next;
+    Buffer_Offset = Other.Buffer_Offset;
+    Size_At_Open = Other.Size_At_Open;
+    At_End = Other.At_End;
+    Marked = Other.Marked;
+    Ahead = std::move(Other.Ahead);
+    Has_Ahead = std::exchange(Other.Has_Ahead, false);
+    Dir = Other.Dir;
+    Target = std::move(Other.Target);
+    Work = std::move(Other.Work);
+    Durability = Other.Durability;
+  }
+  return *this;
+}
+
+Text_File_Type::~Text_File_Type() { Finish(*this, true); }
+
 void Open(Text_File_Type& File, const std::string& Dos_Name) {
+  Finish(File, true);
   File = Text_File_Type{};
-  File.Host = Host_Path(Dos_Name);
-  File.Fd = Open_Existing(File.Host);
+  struct stat Info {};
+  std::string Host;
+  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info);
+  Start_Writing(File, Kind_Type::READING, std::move(Fd), Host);
+  File.Mode = Info.st_mode & 07777;
+  File.Size_At_Open = static_cast<std::uint64_t>(Info.st_size);
 }
 
 void Create(Text_File_Type& File, const std::string& Dos_Name) {
+  Finish(File, true);
   File = Text_File_Type{};
-  File.Host = Host_Path(Dos_Name);
-  File.Writing = true;
-  File.Fd = open(File.Host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (File.Fd < 0) Fail_Errno(errno, File.Host);
-  Name_Cache::Added(Name_Cache::Directory_Of(File.Host), Name_Cache::Leaf_Of(File.Host));
+  std::string Dos_Directory, Leaf, Real;
+  Directory::Split(Dos_Name, Dos_Directory, Leaf);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  Fd_Type Fd(Directory::Open(Dir, Leaf, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666, Real));
+  const std::string Host = Directory::Host_Of(Dir, Real);
+  if (!Fd.Open()) {
+    const int Error = errno;
+    Failures::Raise(Host, Directory::Error_Of(Dir, Error), Error);
+  }
+  Directory::Added(Dir, Real);
+  Start_Writing(File, Kind_Type::WRITING, std::move(Fd), Host);
 }
 
+void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability) {
+  Finish(File, true);
+  File = Text_File_Type{};
+  std::string Dos_Directory, Leaf;
+  Directory::Split(Dos_Name, Dos_Directory, Leaf);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  std::string Target = Directory::Find(Dir, Leaf);
+  // A new file keeps the bits it is made with; an old one's are read at the close.
+  File.Mode = Target.empty() ? Created_Mode() : 0;
+  if (Target.empty()) Target = Leaf;
+  const std::string Host = Directory::Host_Of(Dir, Target);
+  Start_Work_In(Dir);
+  static unsigned Serial = 0;
+  for (int Attempt = 0; Attempt < Work_Attempts; ++Attempt) {
+    const std::string Work =
+        ".Vantorix-" + std::to_string(getpid()) + "-" + std::to_string(++Serial) + ".Wrk";
+    Fd_Type Fd(openat(Dir.Fd.Fd, Work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!Fd.Open() && errno == EEXIST) continue;  // a leftover of a same-pid process not yet gone
+    if (!Fd.Open()) {
+      const int Error = errno;
+      Failures::Raise(Host, Directory::Error_Of(Dir, Error), Error);
+    }
+    Start_Writing(File, Kind_Type::REPLACING, std::move(Fd), Host);
+    File.Dir = &Dir;
+    File.Target = Target;
+    File.Work = Work;
+    File.Durability = Durability;
+    return;
+  }
+  Failures::Raise(Host, DOS_Error_Type::FILE_ALREADY_EXISTS, EEXIST);
+}
+
+void Keep_Mode_Of(Text_File_Type& File, const Text_File_Type& Old) { File.Mode = Old.Mode; }
+
 bool End_Of_File(Text_File_Type& File) {
-  if (File.Fd < 0 || File.Writing) return true;
-  for (;;) {
-    if (File.Next < File.Buffer.size()) {
-      if (File.Buffer[File.Next] != Ctrl_Z) return false;
-      File.At_End = true;
-    }
-    if (File.At_End) {
-      File.Buffer.clear();
-      File.Next = 0;
-      return true;
-    }
-    Compact(File.Buffer, File.Next);
-    if (!Read_Block(File.Fd, File.Buffer, File.Host)) File.At_End = true;
+  if (File.Kind != Kind_Type::READING) return true;
+  if (!File.Has_Ahead) File.Has_Ahead = Read_Next(File, File.Ahead);
+  return !File.Has_Ahead;
+}
+
+bool Next_Line(Text_File_Type& File, Line_Type& Line) {
+  if (File.Kind != Kind_Type::READING) return false;
+  if (!File.Has_Ahead) return Read_Next(File, Line);
+  File.Has_Ahead = false;
+  Line = std::move(File.Ahead);
+  return true;
+}
+
+void Read_Part(Text_File_Type& File, const Line_Type& Line, std::uint64_t From, std::uint64_t To,
+               const std::function<void(std::string_view)>& Part) {
+  To = std::min(To, Line.Length);
+  if (From < Line.Head.size()) {
+    const std::size_t End = static_cast<std::size_t>(std::min<std::uint64_t>(To, Line.Head.size()));
+    if (End > From) Part(std::string_view(Line.Head).substr(From, End - From));
+    From = std::max<std::uint64_t>(From, End);
+  }
+  if (From < To) Read_Range(File, Line.Offset + From, Line.Offset + To, Part);
+}
+
+void Read_Range(Text_File_Type& File, std::uint64_t From, std::uint64_t To,
+                const std::function<void(std::string_view)>& Part) {
+  static char Block[Block_Size];
+  while (From < To) {
+    const std::size_t Count = static_cast<std::size_t>(std::min<std::uint64_t>(To - From, Block_Size));
+    const ssize_t Got = pread(File.Fd.Fd, Block, Count, static_cast<off_t>(From));
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got < 0) Failures::Raise(File.Host, Read_Error_Of(errno), errno);
+    if (Got == 0) throw End_Error_Type(File.Host, DOS_Error_Type::READ_ERROR, 0);  // cut short meanwhile
+    Part(std::string_view(Block, static_cast<std::size_t>(Got)));
+    From += static_cast<std::uint64_t>(Got);
   }
 }
 
 std::string Get_Line(Text_File_Type& File) {
-  if (End_Of_File(File)) throw End_Error_Type(File.Host + ": end of file");
-  std::size_t Searched = File.Next;
-  for (;;) {
-    std::size_t End = Line_End_From(File.Buffer, Searched);
-    if (End != std::string::npos || File.At_End) {
-      if (End == std::string::npos) End = File.Buffer.size();
-      std::size_t Line_End = End;
-      // The CR of a CR LF, or one left just before the end of the file, belongs
-      // to the line end; a CR anywhere else is a character of the line.
-      if (Line_End > File.Next && File.Buffer[Line_End - 1] == '\r') --Line_End;
-      std::string Line = File.Buffer.substr(File.Next, Line_End - File.Next);
-      if (End < File.Buffer.size() && File.Buffer[End] == '\n') ++End;
-      File.Next = End;  // a Ctrl-Z stays, so that End_Of_File sees it
-      return Line;
-    }
-    Searched = File.Buffer.size() - File.Next;
-    Compact(File.Buffer, File.Next);
-    if (!Read_Block(File.Fd, File.Buffer, File.Host)) File.At_End = true;
-  }
+  Line_Type Line;
+  if (!Next_Line(File, Line)) throw End_Error_Type(File.Host + ": end of file");
+  if (Line.Whole()) return std::move(Line.Head);
+  std::string Text;
+  Read_Part(File, Line, 0, Line.Length, [&Text](std::string_view Part) { Text += Part; });
+  return Text;
 }
 
-void Skip_Line(Text_File_Type& File) { Get_Line(File); }
+void Skip_Line(Text_File_Type& File) {
+  Line_Type Line;
+  if (!Next_Line(File, Line)) throw End_Error_Type(File.Host + ": end of file");
+}
 
-void Put(Text_File_Type& File, const std::string& Text) {
-  if (File.Fd < 0 || !File.Writing) throw Failure_Type(File.Host + ": INVALID_HANDLE");
+void Put(Text_File_Type& File, std::string_view Text) {
+  if (File.Kind != Kind_Type::WRITING && File.Kind != Kind_Type::REPLACING)
+    throw Failure_Type(File.Host, DOS_Error_Type::INVALID_HANDLE, 0);
   File.Buffer += Text;
-  if (File.Buffer.size() >= Block_Size) Flush(File);
+  if (File.Buffer.size() >= Block_Size) Write_Buffer(File);
 }
 
-void Put_Line(Text_File_Type& File, const std::string& Text) { Put(File, Text + "\r\n"); }
+void Put_Line(Text_File_Type& File, std::string_view Text) {
+  Put(File, Text);
+  Put(File, "\r\n");
+}
 
-void Close(Text_File_Type& File) {
-  if (File.Fd < 0) return;
-  if (File.Writing && !File.Buffer.empty()) Flush(File);
-  int Result = close(File.Fd);
-  int Error = errno;
-  File.Fd = -1;
+namespace {
+
+// The permission bits the replacement takes: the old file's, or those it was made with.
+int Set_Mode(Text_File_Type& File) {
+  mode_t Wanted = File.Mode;
+  if (Wanted == 0) {
+    struct stat Old {};
+    Wanted = fstatat(File.Dir->Fd.Fd, File.Target.c_str(), &Old, 0) == 0 ? Old.st_mode & 07777 : Created_Mode();
+  }
+  if (Wanted != Created_Mode() && fchmod(File.Fd.Fd, Wanted) != 0) return errno;
+  return 0;
+}
+
+// Renames the written work file over its target; 0 or the errno.
+int Commit(Text_File_Type& File) {
+  Directory_Type& Dir = *File.Dir;
+  int Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
+  File.Buffer.clear();
+  if (Error == 0) Error = Set_Mode(File);
+  if (Error == 0 && File.Durability == Durability_Type::AT_CLOSE && fsync(File.Fd.Fd) != 0) Error = errno;
+  // A network file system reports a failed write back at the close.
+  if (const int Closed = File.Fd.Reset(); Error == 0) Error = Closed;
+  if (Error == 0 && renameat(Dir.Fd.Fd, File.Work.c_str(), Dir.Fd.Fd, File.Target.c_str()) != 0) Error = errno;
+  if (Error != 0) return Error;
+  File.Work.clear();
+  Directory::Added(Dir, File.Target);
+  if (File.Durability == Durability_Type::AT_CLOSE)
+    fsync(Dir.Fd.Fd);
+  else
+    Dir.Sync_Pending = true;
+  return 0;
+}
+
+void Finish(Text_File_Type& File, bool Abandon) {
+  if (File.Kind == Kind_Type::CLOSED) return;
+  const Kind_Type Kind = std::exchange(File.Kind, Kind_Type::CLOSED);
+  File.Has_Ahead = false;
+  int Error = 0;
+  if (Kind == Kind_Type::REPLACING && !Abandon) {
+    Error = Commit(File);
+  } else if (Kind == Kind_Type::WRITING && !Abandon) {
+    Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
+    if (const int Closed = File.Fd.Reset(); Error == 0) Error = Closed;
+  }
+  File.Fd.Reset();
   File.Buffer.clear();
   File.Next = 0;
-  if (Result != 0 && File.Writing) Fail(Dos_Error::From_Errno(Error), File.Host);
+  if (Kind == Kind_Type::REPLACING && !File.Work.empty()) {
+    unlinkat(File.Dir->Fd.Fd, File.Work.c_str(), 0);
+    File.Work.clear();
+  }
+  if (Error != 0) Failures::Raise_Errno(File.Host, Error);
+}
+
+}  // namespace
+
+void Close(Text_File_Type& File) { Finish(File, false); }
+
+void Replace_Text(const std::string& Dos_Name, std::string_view Content, Durability_Type Durability) {
+  Text_File_Type File;
+  Create_Replacement(File, Dos_Name, Durability);
+  Put(File, Content);
+  Close(File);
+}
+
+void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes, bool Keep_Tail) {
+  Text_File_Type File;
+  Create_Replacement(File, Dos_Name, Durability_Type::AT_CLOSE);
+  Put(File, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+  if (Keep_Tail) {
+    Fd_Type Old(openat(File.Dir->Fd.Fd, File.Target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!Old.Open() && errno != ENOENT) Failures::Raise_Errno(File.Host, errno);
+    static char Block[Block_Size];
+    for (off_t At = static_cast<off_t>(Bytes.size()); Old.Open();) {
+      const ssize_t Count = pread(Old.Fd, Block, Block_Size, At);
+      if (Count < 0 && errno == EINTR) continue;
+      if (Count < 0) Failures::Raise(File.Host, Read_Error_Of(errno), errno);
+      if (Count == 0) break;
+      Put(File, std::string_view(Block, static_cast<std::size_t>(Count)));
+      At += Count;
+    }
+  }
+  Close(File);
+}
+
+void Sync_Pending() {
+  // On Linux a syncfs gives every file of its file system what an fsync each
+  // would, with one flush of the disk's cache instead of one per file.
+  std::set<dev_t> Synced;
+  for (Directory_Type* Dir : Directory::All()) {
+    if (!Dir->Sync_Pending) continue;
+    Dir->Sync_Pending = false;
+    struct stat Info {};
+    if (fstat(Dir->Fd.Fd, &Info) == 0 && Synced.count(Info.st_dev)) continue;
+    if (syncfs(Dir->Fd.Fd) == 0) {
+      Synced.insert(Info.st_dev);
+    } else {
+      fsync(Dir->Fd.Fd);
+    }
+  }
 }
 
 std::vector<std::uint8_t> Read_Prefix(const std::string& Dos_Name, std::size_t Size) {
-  const std::string Host = Host_Path(Dos_Name);
-  int Fd = Open_Existing(Host);
+  std::string Host;
+  struct stat Info {};
+  const Fd_Type Fd = Open_Existing(Dos_Name, Host, Info);
   std::vector<std::uint8_t> Bytes(Size);
   std::size_t Done = 0;
   while (Done < Size) {
-    ssize_t Count = read(Fd, Bytes.data() + Done, Size - Done);
+    const ssize_t Count = read(Fd.Fd, Bytes.data() + Done, Size - Done);
     if (Count < 0 && errno == EINTR) continue;
-    if (Count < 0) {
-      int Error = errno;
-      close(Fd);
-      Fail(Dos_Error::From_Errno(Error), Host);
-    }
-    if (Count == 0) {
-      close(Fd);
-      throw End_Error_Type(Host + ": end of file");
-    }
+    if (Count < 0) Failures::Raise_Errno(Host, errno);
+    if (Count == 0) throw End_Error_Type(Host + ": end of file");
     Done += static_cast<std::size_t>(Count);
   }
-  close(Fd);
   return Bytes;
 }
 
@@ -195,25 +461,38 @@ void Open_Records(Record_File_Type& File, const std::string& Dos_Name, std::size
   if (Record_Size == 0) throw Range_Error_Type("record size 0");
   File = Record_File_Type{};
   File.Size = Record_Size;
-  File.Host = Host_Path(Dos_Name);
-  File.Fd = Open_Existing(File.Host);
+  struct stat Info {};
+  File.Fd = Open_Existing(Dos_Name, File.Host, Info);
 }
 
+namespace {
+
+bool Fill(Record_File_Type& File) {
+  if (File.At_End || !File.Fd.Open()) return false;
+  File.Buffer.erase(0, File.Next);
+  File.Next = 0;
+  static char Block[Block_Size];
+  ssize_t Count;
+  do Count = read(File.Fd.Fd, Block, Block_Size);
+  while (Count < 0 && errno == EINTR);
+  if (Count < 0) Failures::Raise(File.Host, Read_Error_Of(errno), errno);
+  File.Buffer.append(Block, static_cast<std::size_t>(Count));
+  if (Count == 0) File.At_End = true;
+  return Count > 0;
+}
+
+}  // namespace
+
 bool End_Of_File(Record_File_Type& File) {
-  if (File.Fd < 0) return true;
-  while (File.Next >= File.Buffer.size() && !File.At_End) {
-    Compact(File.Buffer, File.Next);
-    if (!Read_Block(File.Fd, File.Buffer, File.Host)) File.At_End = true;
-  }
-  return File.Next >= File.Buffer.size();
+  while (File.Next >= File.Buffer.size())
+    if (!Fill(File)) return true;
+  return false;
 }
 
 std::vector<std::uint8_t> Read_Record(Record_File_Type& File) {
-  while (File.Fd >= 0 && File.Buffer.size() - File.Next < File.Size && !File.At_End) {
-    Compact(File.Buffer, File.Next);
-    if (!Read_Block(File.Fd, File.Buffer, File.Host)) File.At_End = true;
-  }
-  if (File.Fd < 0 || File.Buffer.size() - File.Next < File.Size) {
+  while (File.Buffer.size() - File.Next < File.Size)
+    if (!Fill(File)) break;
+  if (File.Buffer.size() - File.Next < File.Size) {
     // A truncated last record is not a record.
     File.Buffer.clear();
     File.Next = 0;
@@ -226,9 +505,26 @@ std::vector<std::uint8_t> Read_Record(Record_File_Type& File) {
   return Record;
 }
 
+void Read_At(Record_File_Type& File, std::uint64_t Offset, std::size_t Count, std::vector<std::uint8_t>& Bytes) {
+  if (!File.Fd.Open()) throw Failure_Type(File.Host, DOS_Error_Type::INVALID_HANDLE, 0);
+  Bytes.resize(Count);
+  std::size_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Got = pread(File.Fd.Fd, Bytes.data() + Done, Count - Done, static_cast<off_t>(Offset + Done));
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got < 0) {
+      const int Error = errno;
+      Bytes.resize(Done);
+      Failures::Raise(File.Host, Read_Error_Of(Error), Error);
+    }
+    if (Got == 0) break;
+    Done += static_cast<std::size_t>(Got);
+  }
+  Bytes.resize(Done);
+}
+
 void Close(Record_File_Type& File) {
-  if (File.Fd >= 0) close(File.Fd);
-  File.Fd = -1;
+  File.Fd.Reset();
   File.Buffer.clear();
   File.Next = 0;
 }

@@ -1,74 +1,157 @@
-// The DOS file system and file services on Linux.
+// The DOS file services on Linux.
 //
 // Names are DOS names relative to the working directory: "\" separates
-// directories ("FileUser\FOO.ZIP") and each component is matched without regard
-// to case: the exact spelling first, then a case-insensitive match from a cached
-// listing of the directory (kept current by our own creates, deletes and renames,
-// re-read when the directory's modification time changes; never a scan per open).
-// A name that matches nothing is used as the program spells it, so created files
-// get the program's spelling and an existing file of another case is reused.
+// directories ("FileUser\FOO.ZIP"), and each component is found without
+// regard to case through its directory's index (Directory.h). A name that
+// matches nothing is used as the program spells it, so created files get the
+// program's spelling and an existing file of another case is reused. Only
+// regular files are read: a FIFO or a device in a file's place is refused.
 //
-// Text files are written with CR LF and read with CR LF or LF; a Ctrl-Z ends the
-// file, a last line without a line end is still a line, a line never includes its
-// line end and is read whole, however long.
+// Text files are written with CR LF and read with CR LF or LF. A Ctrl-Z ends
+// a file only where nothing but Ctrl-Z follows it (the DOS end-of-file mark);
+// elsewhere it is a character like any other. A line never includes its line
+// end, and however long it is, it stays one line: a reader gets its first
+// Head_Limit bytes and reads the rest in parts from the file when it needs
+// them, so memory never grows with a line.
+//
+// A file written whole is a replacement: the bytes go to a work file
+// ".Vantorix-<pid>-<n>.Wrk" beside the target, created exclusively and
+// without following links, which takes the target's permission bits and is
+// renamed over the target when it is closed. There is no moment at which the
+// target is missing or cut short; a replacement not closed (a failure, a
+// kill) leaves the old file and a work file that the next writer in that
+// directory removes once its process is gone (Locks.h: the liveness lock).
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Dos_Error.h"
+#include "platform/Handle.h"
+
+struct Directory_Type;
 
 namespace Files {
 
-// The host path ("FileUser/foo.zip") that a DOS name stands for.
+// The host path ("fileuser/foo.zip") that a DOS name stands for.
 std::string Host_Path(const std::string& Dos_Name);
 
-// A text file open for reading or for writing. Reading is buffered in blocks,
-// writing is collected and written at Close (or when the buffer grows large).
-struct Text_File_Type {
-  int Fd = -1;
-  bool Writing = false;
-  bool At_End = false;           // reading: the end of the file (or a Ctrl-Z) was reached
-  std::string Buffer;            // reading: bytes not yet delivered; writing: bytes not yet written
-  std::size_t Next = 0;          // reading: first undelivered byte of Buffer
-  std::string Host;              // host path, for messages
+constexpr std::size_t Head_Limit = 4096;
+
+// A line as read: its first bytes, its size, and where it lies in the file.
+struct Line_Type {
+  std::string Head;            // the first min(Length, Head_Limit) bytes
+  std::uint64_t Length = 0;    // the whole line, its line end excluded
+  std::uint64_t Trimmed = 0;   // Length less trailing blanks, TABs and NULs
+  std::uint64_t Offset = 0;    // its first byte in the file
+  std::uint64_t End = 0;       // the first byte after its line end
+  bool Whole() const { return Head.size() == Length; }
 };
 
-// Opens an existing text file for reading. Name_Error_Type when it does not exist
-// (or a directory on the way does not); Failure_Type for any other failure,
-// also when the name is not a regular file (a FIFO, a device).
+// When a replacement is durable: at its close (synced before and after the
+// rename), or at the next Sync_Pending.
+enum class Durability_Type { AT_CLOSE, DEFERRED };
+
+// A text file open for reading, for writing in place, or as a replacement.
+struct Text_File_Type {
+  enum class Kind_Type { CLOSED, READING, WRITING, REPLACING };
+  Kind_Type Kind = Kind_Type::CLOSED;
+  Fd_Type Fd;
+  std::string Host;  // for messages
+  mode_t Mode = 0;   // reading: the file's permission bits; replacing: those it gets (0: the target's)
+
+  // Reading: Buffer[Next, size) are the bytes from file offset Buffer_Offset + Next on.
+  std::string Buffer;
+  std::size_t Next = 0;
+  std::uint64_t Buffer_Offset = 0;
+  std::uint64_t Size_At_Open = 0;
+  bool At_End = false;   // nothing more to read from the descriptor
+  bool Marked = false;   // the end-of-file mark was reached
+  Line_Type Ahead;       // the line End_Of_File read to know there is one
+  bool Has_Ahead = false;
+
+  // Replacing: the target and its work file in their directory.
+  Directory_Type* Dir = nullptr;
+  std::string Target;
+  std::string Work;
+  Durability_Type Durability = Durability_Type::AT_CLOSE;
+
+  Text_File_Type() = default;
+  Text_File_Type(Text_File_Type&&) = default;
+  Text_File_Type& operator=(Text_File_Type&&);
+  ~Text_File_Type();  // a replacement not closed is abandoned: the old file stays
+};
+
+// Opens an existing text file for reading. Name_Error_Type when it does not
+// exist (or a directory on the way does not); Failure_Type for any other
+// failure, also when the name is not a regular file.
 void Open(Text_File_Type& File, const std::string& Dos_Name);
 
-// Creates (or truncates) a text file for writing. Name_Error_Type when a
-// directory on the way does not exist; Failure_Type otherwise.
+// Creates (or truncates) a text file for writing in place, without following
+// a link planted in its place.
 void Create(Text_File_Type& File, const std::string& Dos_Name);
+
+// Starts the replacement of Dos_Name (made when missing). Close finishes it.
+void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability);
+
+// The replacement gets the permission bits of the file Old is reading.
+void Keep_Mode_Of(Text_File_Type& File, const Text_File_Type& Old);
 
 // True when no further line can be read.
 bool End_Of_File(Text_File_Type& File);
 
-// The next line, without its line end. End_Error_Type at the end of the file.
+// The next line; false at the end of the file.
+bool Next_Line(Text_File_Type& File, Line_Type& Line);
+
+// Calls Part with the bytes [From, To) of Line, in order, in pieces of at
+// most 64 KiB; the file stays positioned after Line.
+void Read_Part(Text_File_Type& File, const Line_Type& Line, std::uint64_t From, std::uint64_t To,
+               const std::function<void(std::string_view)>& Part);
+
+// Calls Part with the bytes [From, To) of the file as they are now, in pieces.
+void Read_Range(Text_File_Type& File, std::uint64_t From, std::uint64_t To,
+                const std::function<void(std::string_view)>& Part);
+
+// The next line whole. End_Error_Type at the end of the file. For files that
+// the program wrote itself, whose lines are short.
 std::string Get_Line(Text_File_Type& File);
 
 // Skips the next line whole. End_Error_Type at the end of the file.
 void Skip_Line(Text_File_Type& File);
 
-void Put(Text_File_Type& File, const std::string& Text);
-void Put_Line(Text_File_Type& File, const std::string& Text);  // Text, CR, LF
+void Put(Text_File_Type& File, std::string_view Text);
+void Put_Line(Text_File_Type& File, std::string_view Text);  // Text, CR, LF
 
-// Writes what is left and closes. A write failure (a full disk) is a
-// Failure_Type naming the DOS error; the descriptor is closed in any case.
-// Closing a closed file does nothing.
+// Reading: closes. Writing: writes what is left and closes; a replacement is
+// then renamed over its target. A write failure (a full disk) is a
+// Failure_Type naming the DOS error, and a replacement then leaves the old
+// file. Closing a closed file does nothing.
 void Close(Text_File_Type& File);
+
+// Writes Content as the whole of Dos_Name, as a replacement.
+void Replace_Text(const std::string& Dos_Name, std::string_view Content, Durability_Type Durability);
+
+// Replaces Dos_Name by Bytes, synced; with Keep_Tail, bytes of the old file
+// after the first Bytes.size() follow them.
+void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes, bool Keep_Tail);
+
+// Makes every DEFERRED replacement durable: one sync of each file system
+// that holds one.
+void Sync_Pending();
 
 // The first Size bytes of a file. Name_Error_Type when it does not exist,
 // End_Error_Type when it is shorter, Failure_Type for other failures.
 std::vector<std::uint8_t> Read_Prefix(const std::string& Dos_Name, std::size_t Size);
 
-// A file of fixed-size records, read in sequence.
+// A file of fixed-size records, read in sequence or at given positions.
 struct Record_File_Type {
-  int Fd = -1;
+  Fd_Type Fd;
   std::size_t Size = 0;
   std::string Buffer;
   std::size_t Next = 0;
@@ -81,18 +164,14 @@ void Open_Records(Record_File_Type& File, const std::string& Dos_Name, std::size
 bool End_Of_File(Record_File_Type& File);
 // The next record; End_Error_Type when fewer than Record_Size bytes are left.
 std::vector<std::uint8_t> Read_Record(Record_File_Type& File);
+// Up to Count bytes from Offset into Bytes (fewer only at the end of the file).
+void Read_At(Record_File_Type& File, std::uint64_t Offset, std::size_t Count, std::vector<std::uint8_t>& Bytes);
 void Close(Record_File_Type& File);
-
-// Replaces (or creates) a file atomically: Bytes go to a temporary file in the
-// same directory, which is synced and renamed over the old file, then the
-// directory is synced. With Keep_Tail, bytes of the old file after the first
-// Bytes.size() are kept after them. The old file stays whole on any failure
-// (Failure_Type naming the DOS error).
-void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes, bool Keep_Tail);
 
 // One directory entry of a walk.
 struct Entry_Type {
   std::string Name;  // as DOS gives it: upper case, NAME.EXT, not padded
+  std::string Real;  // the host's spelling
   bool Read_Only = false;
   bool Archive = true;
   int Year = 1980, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
@@ -105,6 +184,9 @@ struct Entry_Type {
 // OK with at least one entry; NO_MORE_FILES when none matches; PATH_NOT_FOUND
 // when the directory does not exist; another literal for other failures.
 DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& Entries);
+
+// NAME or NAME.EXT with 1-8 and 1-3 characters valid in a DOS name.
+bool Is_8_3(const std::string& Name);
 
 DOS_Error_Type Delete(const std::string& Dos_Name);
 

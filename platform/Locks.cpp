@@ -1,176 +1,149 @@
 #include "platform/Locks.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <set>
+#include <cstdint>
 
-#include "platform/Files.h"
-#include "platform/Io.h"
-#include "platform/Name_Cache.h"
+#include "platform/Console.h"
+#include "platform/Directory.h"
+#include "platform/Failures.h"
 
 namespace Locks {
 
 namespace {
 
-const std::string Walk_Leaf = ".Walk.Lck";
-const std::string Creations_Leaf = ".Create.Lck";
-const std::string Name_Prefix = ".Record-";
-const std::string Name_Suffix = ".Lck";
-// A taker that keeps finding its file replaced gives up and goes on unlocked
-// rather than hang; each round means that another holder finished.
-constexpr int Attempts = 1000;
+const std::string Lock_Name = ".Vantorix.Lck";
+constexpr off_t Walk_Position = 0;
+constexpr off_t Creations_Position = 1;
+constexpr off_t Process_Base = off_t{1} << 20;
+constexpr off_t Record_Base = off_t{1} << 32;
 
-// Host directories whose creation lock this process holds.
-std::set<std::string> Creating_In;
-
-// Waits for the lock of the whole file. Kernels without open-file-description
-// locks get process locks, which serve as well here: a process never holds
-// two locks on one file.
-bool Wait_For(int Fd) {
-  struct flock Whole {};
-  Whole.l_type = F_WRLCK;
-  Whole.l_whence = SEEK_SET;
-  int Command = F_OFD_SETLKW;
+// F_OFD_SETLK(W) of one byte at Position; kernels without open-file-
+// description locks get process locks, which serve as well: the program
+// takes each position through one descriptor only. 0, or the errno.
+int Set(int Fd, off_t Position, short Type, bool Wait) {
+  struct flock Range {};
+  Range.l_type = Type;
+  Range.l_whence = SEEK_SET;
+  Range.l_start = Position;
+  Range.l_len = 1;
+  static bool Per_Process = false;
   for (;;) {
-    if (fcntl(Fd, Command, &Whole) == 0) return true;
-    // A hang-up's signal interrupts the wait; the run still finishes what it
-    // is writing, so the lock is waited for again.
-    if (errno == EINTR) continue;
-    if (errno != EINVAL || Command == F_SETLKW) return false;
-    Command = F_SETLKW;
-  }
-}
-
-// Locks the regular file open as Fd once Path still names it; closes Fd otherwise.
-enum class Outcome_Type { HELD, REPLACED, FAILED };
-Outcome_Type Lock_Open(int Fd, const std::string& Path, bool Follow) {
-  struct stat Info {};
-  if (fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || !Wait_For(Fd)) {
-    close(Fd);
-    return Outcome_Type::FAILED;
-  }
-  if (Io::Still_Named(Fd, Path, Follow)) return Outcome_Type::HELD;
-  close(Fd);
-  return Outcome_Type::REPLACED;
-}
-
-void Take_Lock_File(Lock_Type& Lock, const std::string& Directory, const std::string& Leaf) {
-  const std::string Path = Name_Cache::Join(Directory, Leaf);
-  for (int Attempt = 0; Attempt < Attempts; ++Attempt) {
-    int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (Fd < 0) return;
-    Name_Cache::Added(Directory, Leaf);
-    const Outcome_Type Outcome = Lock_Open(Fd, Path, false);
-    if (Outcome == Outcome_Type::FAILED) return;
-    if (Outcome == Outcome_Type::HELD) {
-      Lock.Fd = Fd;
-      Lock.Directory = Directory;
-      Lock.Leaf = Leaf;
-      return;
+    const int Command = Per_Process ? (Wait ? F_SETLKW : F_SETLK) : (Wait ? F_OFD_SETLKW : F_OFD_SETLK);
+    if (fcntl(Fd, Command, &Range) == 0) return 0;
+    if (errno == EINVAL && !Per_Process) {
+      Per_Process = true;
+      continue;
     }
+    // A hang-up or a stop request ends the wait; any other signal does not.
+    if (errno == EINTR && !Console::Caller_Gone()) continue;
+    return errno;
   }
 }
 
-// The entry of Directory that equals Name when case is ignored; "" for none.
-std::string Find_In_Any_Case(const std::string& Directory, const std::string& Name) {
-  DIR* Stream = opendir(Directory.c_str());
-  if (!Stream) return "";
-  const std::string Key = Name_Cache::Upper_Case(Name);
-  std::string Found;
-  while (dirent* Entry = readdir(Stream)) {
-    if (Name_Cache::Upper_Case(Entry->d_name) == Key) {
-      Found = Entry->d_name;
-      break;
-    }
+bool Take(Lock_Type& Lock, const std::string& Dos_Directory, off_t Position) {
+  Release(Lock);
+  Directory_Type* Dir = nullptr;
+  try {
+    Dir = &Directory::Of(Dos_Directory);
+  } catch (const Failure_Type&) {
+    return false;
   }
-  closedir(Stream);
-  return Found;
-}
-
-// The host directory a DOS directory name stands for, without its separator.
-std::string Host_Directory(const std::string& Dos_Directory) {
-  if (Dos_Directory.empty()) return ".";
-  std::string Host = Files::Host_Path(Dos_Directory);
-  while (Host.size() > 1 && Host.back() == '/') Host.pop_back();
-  return Host.empty() ? "." : Host;
+  const int Fd = Lock_File(*Dir);
+  if (Fd < 0 || Set(Fd, Position, F_WRLCK, true) != 0) return false;
+  Lock.Dir = Dir;
+  Lock.Position = Position;
+  return true;
 }
 
 }  // namespace
 
 Lock_Type::~Lock_Type() { Release(*this); }
 
+off_t Record_Position(const std::string& Name) {
+  // FNV-1a of the upper-cased name.
+  std::uint32_t Hash = 2166136261u;
+  for (unsigned char Letter : Directory::Upper_Case(Name)) Hash = (Hash ^ Letter) * 16777619u;
+  return Record_Base + static_cast<off_t>(Hash & 0x7fffffffu);
+}
+
+int Lock_File(Directory_Type& Dir) {
+  if (Dir.Lock.Open()) return Dir.Lock.Fd;
+  int Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (Fd < 0 && errno == ENOENT) {
+    Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat Info {};
+    if (Fd >= 0 && fstat(Dir.Fd.Fd, &Info) == 0) {
+      // Readable by all, writable by whoever may write the directory.
+      fchmod(Fd, 0444 | (Info.st_mode & 0222));
+      Directory::Added(Dir, Lock_Name);
+    } else if (Fd < 0 && errno == EEXIST) {
+      Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+  }
+  if (Fd < 0) return -1;
+  struct stat Info {};
+  if (fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    close(Fd);
+    errno = EACCES;
+    return -1;
+  }
+  Dir.Lock = Fd_Type(Fd);
+  return Fd;
+}
+
 void Lock_Record(Lock_Type& Lock, const std::string& Dos_Record_Path) {
   Release(Lock);
-  const std::size_t Separator = Dos_Record_Path.find_last_of("\\/");
-  const std::string Dos_Directory =
-      Separator == std::string::npos ? "" : Dos_Record_Path.substr(0, Separator + 1);
-  const std::string Name =
-      Separator == std::string::npos ? Dos_Record_Path : Dos_Record_Path.substr(Separator + 1);
-  if (Name.empty()) return;
-  for (int Attempt = 0; Attempt < Attempts; ++Attempt) {
-    // Resolved anew each round: the record may have come into being in
-    // another spelling meanwhile.
-    const std::string Host = Files::Host_Path(Dos_Record_Path);
-    int Fd = open(Host.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (Fd >= 0) {
-      const Outcome_Type Outcome = Lock_Open(Fd, Host, true);
-      if (Outcome == Outcome_Type::FAILED) return;
-      if (Outcome == Outcome_Type::HELD) {
-        Lock.Fd = Fd;
-        return;
-      }
-      continue;  // replaced or deleted while we waited
-    }
-    if (errno != ENOENT) return;
-    // No record: its name's lock, and it must still be missing once we hold
-    // it. That is asked of the directory itself: the listing we resolve names
-    // from may not have seen another run create the record in another spelling
-    // (unless we hold the creation lock, and nobody else creates).
-    const std::string Directory = Host_Directory(Dos_Directory);
-    Take_Lock_File(Lock, Directory, Name_Prefix + Name_Cache::Upper_Case(Name) + Name_Suffix);
-    if (!Held(Lock)) return;
-    const std::string Found = Creating_In.count(Directory) ? Name_Cache::Match(Directory, Name)
-                                                           : Find_In_Any_Case(Directory, Name);
-    if (Found.empty()) return;
-    Name_Cache::Added(Directory, Found);  // so that the record's name resolves to it
-    Release(Lock);                        // and lock the record itself
+  std::string Dos_Directory, Name;
+  Directory::Split(Dos_Record_Path, Dos_Directory, Name);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  const int Fd = Lock_File(Dir);
+  const int Error = Fd < 0 ? errno : Set(Fd, Record_Position(Name), F_WRLCK, true);
+  if (Error != 0) {
+    // A directory that lets no lock file be made there denies the access.
+    DOS_Error_Type Literal = Directory::Error_Of(Dir, Error);
+    if (Literal == DOS_Error_Type::FILE_NOT_FOUND) Literal = DOS_Error_Type::ACCESS_DENIED;
+    Failures::Raise(Directory::Host_Of(Dir, Lock_Name), Literal, Error);
   }
+  Lock.Dir = &Dir;
+  Lock.Position = Record_Position(Name);
 }
 
 void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory) {
-  Release(Lock);
-  Take_Lock_File(Lock, Host_Directory(Dos_Directory), Walk_Leaf);
+  Take(Lock, Dos_Directory, Walk_Position);
 }
 
 void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory) {
-  Release(Lock);
-  const std::string Directory = Host_Directory(Dos_Directory);
-  Take_Lock_File(Lock, Directory, Creations_Leaf);
-  if (!Held(Lock)) return;
-  Creating_In.insert(Directory);
-  // Read before the lock was ours, the listing may lack what another creator made.
-  Name_Cache::Forget(Directory);
+  if (!Take(Lock, Dos_Directory, Creations_Position)) return;
+  // Read before the lock was ours, the index may lack what another creator made.
+  Lock.Dir->Indexed = false;
+  Lock.Dir->Creations_Locked = true;
 }
 
-bool Held(const Lock_Type& Lock) { return Lock.Fd >= 0; }
+bool Held(const Lock_Type& Lock) { return Lock.Dir != nullptr; }
 
 void Release(Lock_Type& Lock) {
-  if (Lock.Fd < 0) return;
-  if (Lock.Leaf == Creations_Leaf) Creating_In.erase(Lock.Directory);
-  if (!Lock.Leaf.empty()) {
-    // Removed while still held: a waiter that then gets the old file sees that
-    // it is no longer named and takes a new one.
-    if (unlink(Name_Cache::Join(Lock.Directory, Lock.Leaf).c_str()) == 0)
-      Name_Cache::Removed(Lock.Directory, Lock.Leaf);
-  }
-  close(Lock.Fd);
-  Lock.Fd = -1;
-  Lock.Directory.clear();
-  Lock.Leaf.clear();
+  if (!Lock.Dir) return;
+  if (Lock.Position == Creations_Position) Lock.Dir->Creations_Locked = false;
+  Set(Lock.Dir->Lock.Fd, Lock.Position, F_UNLCK, false);
+  Lock.Dir = nullptr;
+  Lock.Position = -1;
+}
+
+bool Hold_Process(Directory_Type& Dir, pid_t Pid) {
+  const int Fd = Lock_File(Dir);
+  return Fd >= 0 && Set(Fd, Process_Base + Pid, F_RDLCK, true) == 0;
+}
+
+bool Try_Dead_Process(Directory_Type& Dir, pid_t Pid) {
+  const int Fd = Lock_File(Dir);
+  return Fd >= 0 && Set(Fd, Process_Base + Pid, F_WRLCK, false) == 0;
+}
+
+void Release_Process(Directory_Type& Dir, pid_t Pid) {
+  if (Dir.Lock.Open()) Set(Dir.Lock.Fd, Process_Base + Pid, F_UNLCK, false);
 }
 
 }  // namespace Locks

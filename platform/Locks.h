@@ -1,40 +1,41 @@
-// Advisory locks for several nodes working over one shared FileUser\ (linked
-// in or mounted), and a maintenance run beside them. All are kernel locks on
-// open file descriptions: a holder that dies, even by SIGKILL, takes its lock
-// with it, and two holders in one process exclude each other as two processes do.
+// Locks for several nodes working over one shared FileUser\ (linked in or
+// mounted), and a maintenance run beside them.
 //
-// A record that exists is locked on itself. Records are replaced by rename,
-// so a taker counts the lock only once the record's name still names the file
-// it locked; a waiter that gets the lock of a file just renamed over or
-// deleted takes the new one (or finds the record gone). Names that differ only
-// in case name the same record, so they lock the same file.
+// Each directory has one lock file, ".Vantorix.Lck" (a dot-name: no walk
+// lists it), made once and left in place: removing a lock file that others
+// may hold open would let two holders in. Every lock is a kernel byte-range
+// lock on an open file description of it, so a holder that dies, even by
+// SIGKILL, takes its locks with it, and taking or letting go costs one call
+// and no change to the directory. Positions:
 //
-// A record that does not exist yet is locked by its name: the lock file
-// ".Record-<NAME>.Lck" beside it, the name in upper case, so that two runs
-// creating it in different spellings take turns and the second merges into
-// what the first created. Such a holder creates the record (in one rename)
-// and is done: once the record exists, its own lock is what counts. The walk
-// of a resort or a purge locks ".Walk.Lck", the scan's run ".Create.Lck".
-// Lock files are dot-names (no walk lists them) inside the record directory
-// (shared by whoever shares the directory); the holder removes its lock file
-// before it lets go, so none stays after a normal run, and one that a crash
-// left behind is simply taken and removed by the next holder, never a blocker.
+//   0                 the walk lock: a resort or a purge, for its whole walk
+//   1                 the creation lock: the scan, the only creator of records
+//   2^20 + pid        shared by a live process that has work files there
+//   2^32 + h          a record, h = hash of its name in upper case mod 2^31
 //
-// When nothing can be locked (no such directory, a read-only one, a record we
-// may not open for writing) the lock is not held and the caller goes on:
-// whatever it then does there fails by itself, exactly as it would without
-// locks, or cannot collide with a writer anyway.
+// Names that differ only in case are the same record and the same position;
+// two records whose names share a position only take turns. A record's lock
+// does not depend on the record: it can be taken before the record exists,
+// by a process that may not write the record itself, and holds across the
+// rename that replaces it. A waiter ends its wait when the caller is gone
+// (SIGHUP, SIGTERM).
+//
+// The lock file gets the directory's write permissions, so that nodes under
+// different accounts sharing a group-writable FileUser\ can all lock.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
+struct Directory_Type;
+
 namespace Locks {
 
-// A lock held until Release or the end of the object (or of the process).
+// A lock held until Release or the end of the object.
 struct Lock_Type {
-  int Fd = -1;
-  std::string Directory;  // a lock file's host directory
-  std::string Leaf;       // and its name; empty when the record itself is locked
+  Directory_Type* Dir = nullptr;
+  off_t Position = -1;
 
   Lock_Type() = default;
   Lock_Type(const Lock_Type&) = delete;
@@ -43,27 +44,38 @@ struct Lock_Type {
 };
 
 // Waits for the exclusive lock of the record Dos_Record_Path ("FileUser\FOO.ZIP")
-// and takes it: held for a whole read-modify-write, creation or delete of that
-// record. While it is held the record is not replaced, created or deleted by
-// another holder.
+// and takes it, for a whole read-modify-write, creation or delete. A record
+// whose lock cannot be taken is not to be written: the failure is raised
+// (a name error when the directory is missing).
 void Lock_Record(Lock_Type& Lock, const std::string& Dos_Record_Path);
 
-// Waits for the walk lock of the record directory Dos_Directory ("FileUser\")
-// and takes it: held by a resort or a purge for its whole walk.
+// The walk lock of the record directory Dos_Directory ("FileUser\"). Only
+// readers and deleters that lock each record hold it, so when it cannot be
+// taken (a read-only directory) the walk goes on without it.
 void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory);
 
-// Waits for the creation lock of the record directory Dos_Directory and takes
-// it: held by the scan, the only creator of records, for its whole run. While
-// it is held nobody else creates a record there, so this process's own listing
-// of the directory, read anew once the lock is taken and kept current by its
-// own changes, tells whether a record exists in another spelling; without it,
-// every record created means reading the whole directory.
+// The creation lock of Dos_Directory; taken as the walk lock is. While it is
+// held, the directory's index is read anew once and then answers every
+// question of existence without a look at the directory.
 void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory);
 
-// True while Lock is held.
 bool Held(const Lock_Type& Lock);
 
-// Releases Lock; releasing a lock not held does nothing.
+// Where the lock of the record Name lies in its directory's lock file.
+off_t Record_Position(const std::string& Name);
+
+// Releasing a lock not held does nothing.
 void Release(Lock_Type& Lock);
+
+// For Files.cpp: the directory's lock file, opened (and made) once; -1 with
+// errno when it cannot be.
+int Lock_File(Directory_Type& Dir);
+
+// For Files.cpp: the shared liveness lock of process Pid in Dir (waited for),
+// and the test whether a process of that pid is alive there, which, when not,
+// holds its position exclusively until Release_Process.
+bool Hold_Process(Directory_Type& Dir, pid_t Pid);
+bool Try_Dead_Process(Directory_Type& Dir, pid_t Pid);
+void Release_Process(Directory_Type& Dir, pid_t Pid);
 
 }  // namespace Locks

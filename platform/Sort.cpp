@@ -4,27 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
-#include "platform/Work_Files.h"
 
 namespace Sort {
 
 namespace {
-
-// The file services name the DOS error at the end of their message
-// ("host: ACCESS_DENIED"); Fallback when a message names none.
-DOS_Error_Type Literal_Of(const Failure_Type& Failure, DOS_Error_Type Fallback) {
-  const std::string Message = Failure.what();
-  const std::size_t Colon = Message.rfind(": ");
-  if (Colon == std::string::npos) return Fallback;
-  const std::string Named = Message.substr(Colon + 2);
-  for (int Position = 0; Position <= static_cast<int>(DOS_Error_Type::UNKNOWN_ERROR); ++Position) {
-    const DOS_Error_Type Literal = static_cast<DOS_Error_Type>(Position);
-    if (Dos_Error::Image(Literal) == Named) return Literal;
-  }
-  return Fallback;
-}
 
 // Byte order as the C locale compares: unsigned bytes, a prefix first.
 int Compare(std::string_view Left, std::string_view Right) {
@@ -52,17 +37,14 @@ DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_
   // The lines keep their CR: the filter this stands in for splits a CR LF file
   // at LF only, so the CR takes part in every comparison.
   std::vector<std::string> Lines;
-  Files::Text_File_Type File;
   try {
+    Files::Text_File_Type File;
     Files::Open(File, In);
     while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File) + '\r');
-    Files::Close(File);
   } catch (const Name_Error_Type& Failure) {
-    Files::Close(File);
-    return Literal_Of(Failure, DOS_Error_Type::FILE_NOT_FOUND);
+    return Failures::Literal_Of(Failure, DOS_Error_Type::FILE_NOT_FOUND);
   } catch (const Failure_Type& Failure) {
-    Files::Close(File);
-    return Literal_Of(Failure, DOS_Error_Type::READ_ERROR);
+    return Failures::Literal_Of(Failure, DOS_Error_Type::READ_ERROR);
   }
 
   const std::size_t Column = Key_Column < 1 ? 1 : static_cast<std::size_t>(Key_Column);
@@ -83,12 +65,12 @@ DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_
     Content += '\n';
   }
   try {
-    // A derived file, rebuilt by every sort: atomic, but not worth a sync.
-    Work_Files::Replace_Text(Out, Content, false);
+    // A derived file, rebuilt by every sort: replaced whole, but not worth a sync.
+    Files::Replace_Text(Out, Content, Files::Durability_Type::DEFERRED);
   } catch (const Name_Error_Type& Failure) {
-    return Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
+    return Failures::Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
   } catch (const Failure_Type& Failure) {
-    return Literal_Of(Failure, DOS_Error_Type::WRITE_ERROR);
+    return Failures::Literal_Of(Failure, DOS_Error_Type::WRITE_ERROR);
   }
   return DOS_Error_Type::OK;
 }

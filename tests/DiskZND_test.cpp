@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/DiskZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
 
 namespace {

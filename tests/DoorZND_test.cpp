@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bbsdata/DoorZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Fixtures.h"
 

@@ -164,9 +164,10 @@ TEST(Full_Disk, ScanBeyondAFileSizeLimitStopsAtTheRecordItCannotWrite) {
 
 // The work files fit, the listing itself does not: every line before the
 // failure reports what really happened, then the job's own two lines.
-TEST(Full_Disk, ListingBeyondAFileSizeLimitIsReportedUnfinished) {
+TEST(Full_Disk, ListingBeyondAFileSizeLimitIsReportedUnfinishedAndKeepsTheOldOne) {
   TS::Scratch_Dir Dir;
   Write_Listing_Board(3);
+  TS::Write_File("AllFiles.Txt", "the last complete listing\r\n");
   const auto Run = Run_Limited("", 1);
   Expect_Normal_End(Run);
   EXPECT_EQ(Listing_Output(Run), "Loading MakeWild.Dat...MaxFileAreas:      1\r\n"
@@ -174,7 +175,7 @@ TEST(Full_Disk, ListingBeyondAFileSizeLimitIsReportedUnfinished) {
                                  "Deleting All00001.Pre...OK\r\n"
                                  "Deleting All00001.Txt...OK\r\n" +
                                      Could_Not_Finish);
-  EXPECT_LE(Run.Files.at("AllFiles.Txt").size(), 512u);
+  EXPECT_EQ(Run.Files.at("AllFiles.Txt"), "the last complete listing\r\n");
   Expect_No_Work_Files(Run);
 }
 

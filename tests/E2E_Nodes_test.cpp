@@ -162,8 +162,9 @@ std::map<std::string, Line_Type> Lines_Of(const std::string& Name, const std::st
   return Lines;
 }
 
+// Any dot-name but a directory's lock file, which is made once and stays.
 bool Is_Leftover(const std::string& Leaf) {
-  return Leaf[0] == '.' || Leaf == "Vantorix.Tmp" ||
+  return (Leaf[0] == '.' && Leaf != ".Vantorix.Lck") || Leaf == "Vantorix.Tmp" ||
          (Leaf.rfind("All0", 0) == 0 && (Leaf.ends_with(".Pre") || Leaf.ends_with(".Txt")));
 }
 

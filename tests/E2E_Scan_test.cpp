@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <map>
 #include <string>
 
+#include "door/Scan_Journal.h"
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Log_Fixtures.h"
@@ -253,43 +255,69 @@ TEST(E2E_Scan, MissingActivityLogOrRecordDirectoryEndsOnlyTheScan) {
   }
 }
 
-// A scan killed halfway leaves its journal: the time of the scan before it and
-// the lines of the activity log it had recorded (here the first two). The next
-// run goes on from there: the event it had recorded is not merged again (that
-// would clear the vote given since), those after it are recorded although
-// Vantorix.Log already holds the killed scan's time. A journal that is not
-// well formed is ignored. Either way none is left.
+// A scan killed halfway leaves its journal: the time of the scan before it,
+// the lines of the activity log it had recorded (here the first two) and what
+// identifies the log up to there. The next run goes on from there: the event
+// it had recorded is not merged again (that would clear the vote given since),
+// those after it are recorded although Vantorix.Log already holds the killed
+// scan's time. A log that is not the one the journal counted (rotated since)
+// is scanned from the journal's time as a whole; a journal that is not well
+// formed is ignored. Either way none is left.
+std::string Journal(const std::string& Log, long Lines) {
+  std::size_t Bytes = 0;
+  for (long Line = 0; Line < Lines; ++Line) Bytes = Log.find('\n', Bytes) + 1;
+  char Text[80];
+  std::snprintf(Text, sizeof Text, "2026/12/01 00:00:00.00 %010ld %020zu %016llx", Lines, Bytes,
+                static_cast<unsigned long long>(
+                    Scan_Journal::Hash_More(Scan_Journal::Hash_Start, Log.data(), Bytes)));
+  return Text + std::string("\r\n");
+}
+
 TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
   const std::string Voted = Entry("JOHN SMITH", ' ', 'D', 'Y') + "\r\n";
+  Log_Type Log;
+  Add_Header(Log, "09:15", "JOHN SMITH", "12/05/26");
+  Add_File(Log, "FOO.ZIP", Download_Word);
+  Add_Header(Log, "09:40", "ANN", "12/06/26");
+  Add_File(Log, "BAR.ZIP", Download_Word);
+  const std::string Text = Log_Text(Log);
+  std::string Rotated = Text;
+  Rotated[Rotated.find("JOHN")] = 'j';
+  enum class Outcome_Type { CARRIED_ON, BY_JOURNAL_TIME, IGNORED };
   const struct {
-    const char* Journal;
-    bool Carried_On;
+    std::string Journal;
+    std::string Log;
+    Outcome_Type Outcome;
   } Cases[] = {
-      {"2026/12/01 00:00:00.00 0000000002\r\n", true},
-      {"2026/12/01 00:00:00.00 000000000X\r\n", false},
-      {"2026/12/01 00:00:00.00 0000000002\n", false},
-      {"2026/12/01 00:00:00.00 00000002\r\n", false},
+      {Journal(Text, 2), Text, Outcome_Type::CARRIED_ON},
+      {Journal(Text, 2), Rotated, Outcome_Type::BY_JOURNAL_TIME},
+      {Journal(Text, 2).replace(33, 1, "X"), Text, Outcome_Type::IGNORED},
+      {Journal(Text, 2).substr(0, 60) + "\r\n", Text, Outcome_Type::IGNORED},
+      {"2026/12/01 00:00:00.00 0000000002\r\n", Text, Outcome_Type::IGNORED},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Journal);
     Board B;
-    Log_Type Log;
-    Add_Header(Log, "09:15", "JOHN SMITH", "12/05/26");
-    Add_File(Log, "FOO.ZIP", Download_Word);
-    Add_Header(Log, "09:40", "ANN", "12/06/26");
-    Add_File(Log, "BAR.ZIP", Download_Word);
-    Write_File("Activity.Log", Log_Text(Log));
+    Write_File("Activity.Log", Case.Log);
     Write_File("Vantorix.Log", "2026/12/21 10:00:00.00\r\n");  // the killed scan's start
     Write_File(".Vantorix-Scan.Jnl", Case.Journal);
     Write_File("FileUser/FOO.ZIP", Voted);
     Run_Result_Type R = B.Run();
-    if (Case.Carried_On) {
+    const std::string John = Case.Log == Text ? "JOHN SMITH" : "jOHN SMITH";
+    if (Case.Outcome == Outcome_Type::CARRIED_ON) {
       EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
-                                "2026/12/05 09:15 " + Padded("JOHN SMITH") + "\n\r"
+                                "2026/12/05 09:15 " + Padded(John) + "\n\r"
                                 "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
                                 "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r");
       EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
                                 {"FOO.ZIP", Voted}, {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));
+    } else if (Case.Outcome == Outcome_Type::BY_JOURNAL_TIME) {
+      EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+                                "2026/12/05 09:15 " + Padded(John) + "\n\r"
+                                "FOO.ZIP:  " + Entry(John, ' ', 'D') + "\n\r"
+                                "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
+                                "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r");
+      EXPECT_EQ(Records(R).size(), 2u);
     } else {
       EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
                                 "2026/12/05 09:15 previously scanned\n\r"

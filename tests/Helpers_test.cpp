@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lib/CharZN.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FileZN.h"
 #include "lib/MathZN.h"
 #include "tests/support/Console_Capture.h"

@@ -15,7 +15,7 @@
 #include "bbsdata/WC_Type.h"
 #include "door/Driver.h"
 #include "door/Records.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FloaZND.h"
 #include "lib/InteZND.h"
 #include "lib/StriZN.h"
@@ -438,7 +438,9 @@ TEST(Write_Report, AreaNamesComeFromTheirRecordsInOrder) {
   EXPECT_EQ(Report.substr(Report.size() - Last.size()), Last);
 }
 
-TEST(Write_Report, TooFewAreaRecordsBreakOffInTheHeading) {
+// The report breaks off in the third area's heading; a board may be
+// publishing AllFiles.Txt, so the last complete one stays as it was.
+TEST(Write_Report, TooFewAreaRecordsFailTheReportAndLeaveTheOldOne) {
   TS::Scratch_Dir Dir;
   // Two whole records and part of a third.
   TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes({TS::Named_Area("ONE"), TS::Named_Area("TWO"),
@@ -446,12 +448,12 @@ TEST(Write_Report, TooFewAreaRecordsBreakOffInTheHeading) {
                                      .substr(0, 2 * 119 + 60));
   for (const char* Name : {"All00001.Txt", "All00002.Txt", "All00003.Txt", "All00004.Txt"})
     TS::Write_File(Name, "");
+  TS::Write_File("AllFiles.Txt", "last night's listing\r\n");
   TS::Console_Capture Cap;
   EXPECT_THROW(AllFiles::Write_Report(4, "BOARD", ""), Failure_Type);
   EXPECT_EQ(Cap.Output(), "Deleting All00001.Txt...OK\r\nDeleting All00002.Txt...OK\r\n");
-  const std::string Report = TS::Read_File("AllFiles.Txt");
-  const std::string Broken = "     " + std::string(70, '=') + "\r\n     File Area 00003:  ";
-  EXPECT_EQ(Report.substr(Report.size() - Broken.size()), Broken);
+  EXPECT_EQ(TS::Read_File("AllFiles.Txt"), "last night's listing\r\n");
+  EXPECT_EQ(TS::Directory_Files(".").size(), 4u) << "a work file stayed";  // the area files and FileArea.Dat
   EXPECT_TRUE(TS::File_Exists("All00003.Txt"));
   EXPECT_TRUE(TS::File_Exists("All00004.Txt"));
   EXPECT_FALSE(TS::File_Exists("All00002.Txt"));

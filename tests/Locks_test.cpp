@@ -1,5 +1,7 @@
-// Record and walk locks, and the work files that crashed processes leave.
+// Record, walk and creation locks, and the work files that crashed processes leave.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "door/Records.h"
+#include "platform/Directory.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
 #include "platform/Locks.h"
-#include "platform/Work_Files.h"
 #include "tests/support/Console_Capture.h"
 
 using Test_Support::File_Exists;
@@ -23,29 +27,34 @@ using Test_Support::Write_File;
 
 namespace {
 
+const std::string Lock_File = "FileUser/.Vantorix.Lck";
+
 struct Record_Dir {
   Scratch_Dir Dir;
   Record_Dir() { std::filesystem::create_directory("FileUser"); }
 };
 
-// Names in Directory that begin with a dot.
+// Names in Directory that begin with a dot, the directory's lock file left out:
+// it is made once and stays.
 std::vector<std::string> Dot_Names(const std::string& Directory) {
   std::vector<std::string> Names;
   for (const auto& Item : std::filesystem::directory_iterator(Directory)) {
     const std::string Leaf = Item.path().filename().string();
-    if (Leaf[0] == '.') Names.push_back(Leaf);
+    if (Leaf[0] == '.' && Leaf != ".Vantorix.Lck") Names.push_back(Leaf);
   }
   return Names;
 }
 
-// Whether another open file description could lock Path now.
-bool Lockable(const std::string& Path) {
+// Whether another open file description could lock byte Position of Path now.
+bool Lockable(const std::string& Path, off_t Position) {
   int Fd = open(Path.c_str(), O_RDWR);
   if (Fd < 0) return true;
-  struct flock Whole {};
-  Whole.l_type = F_WRLCK;
-  Whole.l_whence = SEEK_SET;
-  const bool Free = fcntl(Fd, F_OFD_SETLK, &Whole) == 0;
+  struct flock Range {};
+  Range.l_type = F_WRLCK;
+  Range.l_whence = SEEK_SET;
+  Range.l_start = Position;
+  Range.l_len = 1;
+  const bool Free = fcntl(Fd, F_OFD_GETLK, &Range) == 0 && Range.l_type == F_UNLCK;
   close(Fd);
   return Free;
 }
@@ -74,6 +83,32 @@ int Wait_Exit(pid_t Child) {
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
 }
 
+// A child that runs Hold, tells the parent, and waits until the parent lets it
+// go (or kills it).
+struct Holder_Type {
+  pid_t Child = -1;
+  int Told[2] = {-1, -1}, Go[2] = {-1, -1};
+  template <typename Hold_Type>
+  explicit Holder_Type(Hold_Type Hold) {
+    if (pipe(Told) != 0 || pipe(Go) != 0) throw std::runtime_error("pipe failed");
+    Child = fork();
+    if (Child == 0) {
+      Hold();
+      char Byte = 'H';
+      if (write(Told[1], &Byte, 1) != 1) _exit(3);
+      if (read(Go[0], &Byte, 1) != 1) _exit(4);
+      _exit(0);
+    }
+    char Byte = 0;
+    if (read(Told[0], &Byte, 1) != 1) throw std::runtime_error("the holder did not start");
+  }
+  int Let_Go() {
+    char Byte = 'G';
+    if (write(Go[1], &Byte, 1) != 1) return -1;
+    return Wait_Exit(Child);
+  }
+};
+
 }  // namespace
 
 // Eight processes each add 1 to a counter record 150 times through a
@@ -97,7 +132,7 @@ TEST(Record_Lock, ReadModifyWritesOfEightProcessesInEitherCaseLoseNothing) {
         Locks::Lock_Record(Lock, Name);
         if (!Locks::Held(Lock)) _exit(2);
         const int Count = std::stoi(Read_File("FileUser/COUNT.DAT"));
-        Work_Files::Replace_Text(Name, std::to_string(Count + 1) + "\r\n", false);
+        Files::Replace_Text(Name, std::to_string(Count + 1) + "\r\n", Files::Durability_Type::DEFERRED);
       }
       _exit(0);
     }
@@ -106,7 +141,7 @@ TEST(Record_Lock, ReadModifyWritesOfEightProcessesInEitherCaseLoseNothing) {
   Start.Open();
   for (pid_t Child : Children) EXPECT_EQ(Wait_Exit(Child), 0);
   EXPECT_EQ(Read_File("FileUser/COUNT.DAT"), std::to_string(Processes * Rounds) + "\r\n");
-  EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a lock file stayed";
+  EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a work file stayed";
   EXPECT_TRUE(Dot_Names(".").empty()) << "a work file stayed";
 }
 
@@ -114,7 +149,7 @@ TEST(Record_Lock, ReadModifyWritesOfEightProcessesInEitherCaseLoseNothing) {
 // half of them spelling its name in lower case: the first creations meet, and
 // must still make one record, in one spelling, with every line. With the
 // creation lock taken for each line, as a scan's run takes it, a process finds
-// the record from its own listing of the directory, read anew with each lock.
+// the record from its own index of the directory, read anew with each lock.
 void Expect_Creations_In_Two_Spellings_Make_One_Record(bool With_Creation_Lock) {
   Record_Dir Dir;
   constexpr int Processes = 8, Rounds = 25;
@@ -135,9 +170,15 @@ void Expect_Creations_In_Two_Spellings_Make_One_Record(bool With_Creation_Lock) 
         Locks::Lock_Type Lock;
         Locks::Lock_Record(Lock, Name);
         if (!Locks::Held(Lock)) _exit(2);
-        const std::string Host = Files::Host_Path(Name);
-        const std::string Old = File_Exists(Host) ? Read_File(Host) : "";
-        Work_Files::Replace_Text(Name, Old + std::to_string(P) + " " + std::to_string(Round) + "\r\n", false);
+        std::string Old;
+        try {
+          Files::Text_File_Type File;
+          Files::Open(File, Name);
+          while (!Files::End_Of_File(File)) Old += Files::Get_Line(File) + "\r\n";
+        } catch (const Name_Error_Type&) {
+        }
+        Files::Replace_Text(Name, Old + std::to_string(P) + " " + std::to_string(Round) + "\r\n",
+                            Files::Durability_Type::DEFERRED);
       }
       _exit(0);
     }
@@ -147,8 +188,8 @@ void Expect_Creations_In_Two_Spellings_Make_One_Record(bool With_Creation_Lock) 
   for (pid_t Child : Children) EXPECT_EQ(Wait_Exit(Child), 0);
   std::vector<std::string> Records;
   for (const auto& Item : std::filesystem::directory_iterator("FileUser"))
-    Records.push_back(Item.path().filename().string());
-  ASSERT_EQ(Records.size(), 1u) << "a record in each spelling, or a lock file left";
+    if (Item.path().filename() != ".Vantorix.Lck") Records.push_back(Item.path().filename().string());
+  ASSERT_EQ(Records.size(), 1u) << "a record in each spelling, or a work file left";
   const std::string Content = Read_File("FileUser/" + Records[0]);
   EXPECT_EQ(std::count(Content.begin(), Content.end(), '\n'), Processes * Rounds);
 }
@@ -161,131 +202,159 @@ TEST(Creation_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
   Expect_Creations_In_Two_Spellings_Make_One_Record(true);
 }
 
-// The listing that names resolve from is kept current by this process's own
+// The index that names resolve from is kept current by this process's own
 // changes, and so takes in, unseen, what another run changed just before. A
 // record that run created in another spelling must still be found once the
 // creation lock is ours.
-TEST(Creation_Lock, ListingReadBeforeTheLockIsReadAgain) {
+TEST(Creation_Lock, IndexReadBeforeTheLockIsReadAgain) {
   Record_Dir Dir;
   Write_File("FileUser/OLD.ZIP", "old\r\n");
-  ASSERT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/new.dat");  // listing read
+  ASSERT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/new.dat");  // index read
   Write_File("FileUser/NEW.DAT", "theirs\r\n");                          // another run
-  Work_Files::Replace_Text("FileUser\\OLD.ZIP", "ours\r\n", false);    // our own change
+  Files::Replace_Text("FileUser\\OLD.ZIP", "ours\r\n", Files::Durability_Type::DEFERRED);  // our own change
   Locks::Lock_Type Creations;
   Locks::Lock_Creations(Creations, "FileUser\\");
   ASSERT_TRUE(Locks::Held(Creations));
-  EXPECT_FALSE(Lockable("FileUser/.Create.Lck"));
-  {
-    Locks::Lock_Type Lock;
-    Locks::Lock_Record(Lock, "FileUser\\new.dat");
-    ASSERT_TRUE(Locks::Held(Lock));
-    EXPECT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/NEW.DAT");
-    EXPECT_FALSE(File_Exists("FileUser/.Record-NEW.DAT.Lck")) << "locked as a record not yet made";
-  }
+  EXPECT_FALSE(Lockable(Lock_File, 1));
+  EXPECT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/NEW.DAT");
   Locks::Release(Creations);
-  EXPECT_TRUE(Dot_Names("FileUser").empty());
+  EXPECT_TRUE(Lockable(Lock_File, 1));
 }
 
-TEST(Record_Lock, IsOnTheRecordOrOnItsNameInUpperCaseAndGoneWithItsRelease) {
+// A record's lock is a byte of the directory's one lock file, the same for
+// every spelling of its name, whether the record exists or not; the walk lock
+// is another, so that a purge holds both. Nothing is made per record.
+TEST(Record_Lock, IsOneByteOfTheLockFileForEverySpellingAndGoesWithItsRelease) {
   Record_Dir Dir;
   Write_File("FileUser/OLD.ZIP", "a record\r\n");
+  const off_t Old = Locks::Record_Position("OLD.ZIP");
+  const off_t New = Locks::Record_Position("NEW.ZIP");
+  EXPECT_EQ(Locks::Record_Position("old.zip"), Old);
+  EXPECT_NE(Old, New);
   Locks::Lock_Type Walk, Existing, Missing;
   Locks::Lock_Walk(Walk, "FileUser\\");
-  // A purge holds both: the walk lock must not shut out its own record lock.
   Locks::Lock_Record(Existing, "fileuser\\old.zip");
   Locks::Lock_Record(Missing, "fileuser\\new.zip");
   ASSERT_TRUE(Locks::Held(Walk));
   ASSERT_TRUE(Locks::Held(Existing));
   ASSERT_TRUE(Locks::Held(Missing));
-  EXPECT_FALSE(Lockable("FileUser/OLD.ZIP"));
-  EXPECT_FALSE(File_Exists("FileUser/.Record-OLD.ZIP.Lck")) << "an existing record is locked on itself";
-  EXPECT_FALSE(Lockable("FileUser/.Record-NEW.ZIP.Lck"));
-  EXPECT_FALSE(Lockable("FileUser/.Walk.Lck"));
+  EXPECT_FALSE(Lockable(Lock_File, Old));
+  EXPECT_FALSE(Lockable(Lock_File, New));
+  EXPECT_FALSE(Lockable(Lock_File, 0));
+  EXPECT_TRUE(Lockable("FileUser/OLD.ZIP", 0)) << "the record itself is not locked";
   Locks::Release(Existing);
   Locks::Release(Missing);
-  EXPECT_TRUE(Lockable("FileUser/OLD.ZIP"));
-  EXPECT_FALSE(File_Exists("FileUser/.Record-NEW.ZIP.Lck"));
-  EXPECT_FALSE(Lockable("FileUser/.Walk.Lck"));
+  EXPECT_TRUE(Lockable(Lock_File, Old));
+  EXPECT_TRUE(Lockable(Lock_File, New));
+  EXPECT_FALSE(Lockable(Lock_File, 0));
   Locks::Release(Walk);
+  EXPECT_TRUE(Lockable(Lock_File, 0));
   EXPECT_TRUE(Dot_Names("FileUser").empty());
 }
 
-TEST(Record_Lock, LockFileLeftByACrashIsTakenAndRemoved) {
+// A holder killed in the middle of a rewrite takes its lock with it.
+TEST(Record_Lock, HolderKilledByTheKernelLetsGo) {
   Record_Dir Dir;
-  Write_File("FileUser/.Record-FOO.ZIP.Lck", "");
-  Write_File("FileUser/.Walk.Lck", "");
-  {
-    Locks::Lock_Type Record, Walk;
-    Locks::Lock_Record(Record, "FileUser\\FOO.ZIP");
-    Locks::Lock_Walk(Walk, "FileUser\\");
-    EXPECT_TRUE(Locks::Held(Record));
-    EXPECT_TRUE(Locks::Held(Walk));
-  }
-  EXPECT_TRUE(Dot_Names("FileUser").empty());
+  Holder_Type Holder([] {
+    static Locks::Lock_Type Lock;
+    Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
+  });
+  EXPECT_FALSE(Lockable(Lock_File, Locks::Record_Position("FOO.ZIP")));
+  kill(Holder.Child, SIGKILL);
+  EXPECT_EQ(Wait_Exit(Holder.Child), 128 + SIGKILL);
+  Locks::Lock_Type Lock;
+  Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
+  EXPECT_TRUE(Locks::Held(Lock));
 }
 
-TEST(Record_Lock, NoRecordDirectoryMeansNoLockAndNoFailure) {
+// Nodes under different accounts share a group-writable FileUser\: the lock
+// file every one of them must open for writing gets the directory's write
+// permissions, whatever the umask of the node that made it.
+TEST(Record_Lock, LockFileIsWritableByWhoeverMayWriteTheDirectory) {
+  Record_Dir Dir;
+  ASSERT_EQ(chmod("FileUser", 02775), 0);
+  const mode_t Old_Mask = umask(077);
+  Locks::Lock_Type Lock;
+  Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
+  umask(Old_Mask);
+  struct stat Info {};
+  ASSERT_EQ(stat(Lock_File.c_str(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 0777, 0664u);
+}
+
+// A record whose lock cannot be taken is never rewritten unlocked: its
+// update fails as a write failure would, and the record stays as it was.
+TEST(Record_Lock, RecordThatCannotBeLockedIsNotRewritten) {
+  Record_Dir Dir;
+  const std::string Record = std::string("JOHN SMITH") + std::string(16, ' ') + "D \r\n";
+  Write_File("FileUser/FOO.ZIP", Record);
+  std::filesystem::create_directory(Lock_File);  // no lock file can be opened there
+  Test_Support::Console_Capture Capture;
+  EXPECT_THROW(Vantorix::Set_Vote("FileUser\\FOO.ZIP", "JOHN SMITH", 'Y'), Failure_Type);
+  EXPECT_THROW(Vantorix::Update_FileUser("FOO.ZIP", std::string(25, 'A') + " D "), Failure_Type);
+  EXPECT_EQ(Read_File("FileUser/FOO.ZIP"), Record);
+  EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a work file stayed";
+}
+
+// Without FileUser\ a record cannot be locked: the name error that its update
+// would meet anyway. The walk and the creation go on unlocked, and nothing
+// is made.
+TEST(Record_Lock, NoRecordDirectoryIsANameErrorAndMakesNothing) {
   Scratch_Dir Dir;
-  Locks::Lock_Type Record, Walk;
-  Locks::Lock_Record(Record, "FileUser\\FOO.ZIP");
+  Locks::Lock_Type Record, Walk, Creations;
+  EXPECT_THROW(Locks::Lock_Record(Record, "FileUser\\FOO.ZIP"), Name_Error_Type);
   Locks::Lock_Walk(Walk, "FileUser\\");
+  Locks::Lock_Creations(Creations, "FileUser\\");
   EXPECT_FALSE(Locks::Held(Record));
   EXPECT_FALSE(Locks::Held(Walk));
-  Locks::Lock_Type Creations;
-  Locks::Lock_Creations(Creations, "FileUser\\");
   EXPECT_FALSE(Locks::Held(Creations));
   EXPECT_FALSE(File_Exists("FileUser"));
 }
 
-// A work file is removed only when no live writer holds it: the leftover of a
-// killed process goes, one that a live process is writing stays, and a
-// leftover under this process's own pid (the pid was reused) is taken over.
+// A work file is removed only when no live process of its pid writes in that
+// directory: the leftover of a killed process goes, one that a live process is
+// writing stays, and a leftover under this process's own pid (the pid was
+// reused) is taken over.
 TEST(Work_File, LeftoversOfDeadWritersGoTheLiveOnesStay) {
   Record_Dir Dir;
-  const std::string Own = ".Vantorix-" + std::to_string(getpid()) + ".Wrk";
-  Write_File(".Vantorix-999999999.Wrk", "left by a killed run");
+  const std::string Own = "FileUser/.Vantorix-" + std::to_string(getpid()) + "-1.Wrk";
+  Write_File("FileUser/.Vantorix-999999-3.Wrk", "left by a killed run");
+  Write_File("FileUser/.Vantorix-999998.Wrk", "left by a killed run of an older door");
   Write_File(Own, "left by a killed run whose pid this one reused");
-  Write_File(".Vantorix-notapid.Wrk", "not a work file name");
+  Write_File("FileUser/.Vantorix-notapid.Wrk", "not a work file name");
 
-  // A live writer: a child that holds its work file until told to go.
-  int Hold[2], Go[2];
-  ASSERT_EQ(pipe(Hold), 0);
-  ASSERT_EQ(pipe(Go), 0);
-  pid_t Child = fork();
-  ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    Work_Files::Work_File_Type Work;
-    if (Work_Files::Open_Work(Work, ".", 0644) != 0) _exit(2);
-    char Byte = 'H';
-    if (write(Hold[1], &Byte, 1) != 1) _exit(3);
-    if (read(Go[0], &Byte, 1) != 1) _exit(4);
-    Work_Files::Close_Work(Work, true);
-    _exit(0);
-  }
-  char Byte = 0;
-  ASSERT_EQ(read(Hold[0], &Byte, 1), 1);
-  const std::string Live = ".Vantorix-" + std::to_string(Child) + ".Wrk";
-  ASSERT_TRUE(File_Exists(Live));
+  // A live writer: a child that holds a replacement open until told to go.
+  Holder_Type Holder([] {
+    static Files::Text_File_Type Open;
+    Files::Create_Replacement(Open, "FileUser\\BAR.ZIP", Files::Durability_Type::DEFERRED);
+  });
+  std::string Live;
+  for (const std::string& Name : Dot_Names("FileUser"))
+    if (Name.rfind(".Vantorix-" + std::to_string(Holder.Child) + "-", 0) == 0) Live = "FileUser/" + Name;
+  ASSERT_FALSE(Live.empty());
 
-  Work_Files::Replace_Text("FileUser\\FOO.ZIP", "new\r\n", true);
+  Files::Replace_Text("FileUser\\FOO.ZIP", "new\r\n", Files::Durability_Type::AT_CLOSE);
   EXPECT_EQ(Read_File("FileUser/FOO.ZIP"), "new\r\n");
-  EXPECT_FALSE(File_Exists(".Vantorix-999999999.Wrk"));
+  EXPECT_FALSE(File_Exists("FileUser/.Vantorix-999999-3.Wrk"));
+  EXPECT_FALSE(File_Exists("FileUser/.Vantorix-999998.Wrk"));
   EXPECT_FALSE(File_Exists(Own));
   EXPECT_TRUE(File_Exists(Live)) << "a live writer's work file was removed";
-  EXPECT_TRUE(File_Exists(".Vantorix-notapid.Wrk"));
+  EXPECT_TRUE(File_Exists("FileUser/.Vantorix-notapid.Wrk"));
 
-  ASSERT_EQ(write(Go[1], &Byte, 1), 1);
-  EXPECT_EQ(Wait_Exit(Child), 0);
+  EXPECT_EQ(Holder.Let_Go(), 0);
+  EXPECT_FALSE(File_Exists("FileUser/BAR.ZIP")) << "an abandoned replacement made its target";
+  // The next process to write there finds the writer gone.
+  Directory::Forget_All();
+  Files::Replace_Text("FileUser\\FOO.ZIP", "newer\r\n", Files::Durability_Type::AT_CLOSE);
   EXPECT_FALSE(File_Exists(Live));
 }
 
-// The account's replacement used to create its work file exclusively under
-// the pid: a leftover of a killed run with the same pid made every later save
+// A leftover of a killed run with the same pid must not make a later save
 // of that pid fail.
 TEST(Work_File, AccountSaveTakesOverALeftoverOfItsOwnPid) {
   Scratch_Dir Dir;
   Write_File("UserRec.Bin", std::string(733, 'o') + "tail");
-  Write_File(".Vantorix-" + std::to_string(getpid()) + ".Wrk", "left by a killed save");
+  Write_File(".Vantorix-" + std::to_string(getpid()) + "-1.Wrk", "left by a killed save");
   const std::vector<std::uint8_t> Record(733, 'n');
   Files::Replace("UserRec.Bin", Record, true);
   EXPECT_EQ(Read_File("UserRec.Bin"), std::string(733, 'n') + "tail");

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FloaZND.h"
 #include "lib/InteZND.h"
 #include "platform/Files.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
 #include "tests/support/Console_Capture.h"
@@ -23,11 +23,14 @@ using Test_Support::File_Exists;
 using Test_Support::Read_File;
 using Test_Support::Write_File;
 
+// The names in Directory, its lock file left out: it is made once and stays.
 std::set<std::string> Names_In(const std::string& Directory) {
   std::set<std::string> Names;
   DIR* Stream = opendir(Directory.c_str());
   while (dirent* Entry = Stream ? readdir(Stream) : nullptr)
-    if (std::string(Entry->d_name) != "." && std::string(Entry->d_name) != "..") Names.insert(Entry->d_name);
+    if (std::string(Entry->d_name) != "." && std::string(Entry->d_name) != ".." &&
+        std::string(Entry->d_name) != ".Vantorix.Lck")
+      Names.insert(Entry->d_name);
   if (Stream) closedir(Stream);
   return Names;
 }
@@ -150,7 +153,10 @@ TEST(Files_Text, LineEndsCtrlZAndLastLine) {
       {"LoneCRStaysInTheLine", "a\rb\r\n", {"a\rb"}},
       {"NoFinalLineEnd", "a\r\nlast", {"a", "last"}},
       {"CRBeforeEndOfFileIsALineEnd", "a\r", {"a"}},
-      {"CtrlZEndsTheFile", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"CtrlZInsideIsACharacter", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b\x1a" "c", "d"}},
+      {"CtrlZAtALineStartIsACharacter", "a\r\n\x1a\x1a" "b\r\n", {"a", "\x1a\x1a" "b"}},
+      {"CtrlZRunAtTheEndIsTheMark", "a\r\nb\x1a\x1a\x1a", {"a", "b"}},
+      {"CRBeforeTheMarkIsALineEnd", "a\r\x1a", {"a"}},
       {"CtrlZAfterLineEnd", "a\r\n\x1a", {"a"}},
       {"OnlyCtrlZ", "\x1a", {}},
       {"Empty", "", {}},
@@ -223,7 +229,7 @@ TEST(Files_Text, CloseReportsAFullDisk) {
   } catch (const Failure_Type& Failure) {
     EXPECT_NE(std::string(Failure.what()).find("WRITE_ERROR"), std::string::npos) << Failure.what();
   }
-  EXPECT_EQ(File.Fd, -1);
+  EXPECT_FALSE(File.Fd.Open());
 }
 
 TEST(Files_Prefix, ShortMissingAndWhole) {

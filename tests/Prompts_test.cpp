@@ -4,7 +4,7 @@
 
 #include "lib/ConsZN.h"
 #include "lib/ConsZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/InteZND.h"
 #include "platform/Console.h"
 #include "tests/support/Console_Capture.h"

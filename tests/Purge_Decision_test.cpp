@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lib/DiskZND.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/FileZN.h"
 #include "tests/support/Console_Capture.h"
 
@@ -44,7 +44,8 @@ std::string Trimmed(const std::string& Name) { return Name.substr(0, Name.find('
 // A list that holds the names in every way that matters to the search: in a
 // column, at line ends with and without blanks on the next line, split across
 // two lines, in lower case, inside longer words, followed by too few blanks,
-// after a Ctrl-Z; with CR LF, LF and lone CR in the text.
+// after a Ctrl-Z inside the text; with CR LF, LF and lone CR in the text, and
+// the end-of-file mark.
 std::string Use_Text(const std::vector<std::string>& Names, unsigned Seed) {
   std::mt19937 Random(Seed);
   std::string Text = "Files of the board\r\n";
@@ -69,12 +70,11 @@ std::string Use_Text(const std::vector<std::string>& Names, unsigned Seed) {
       case 7: Text += Short + Gap + "\r\n\r\n"; break;                  // blanks, then empty line
       case 8: Text += Short.substr(1) + Gap + "\r\n"; break;            // first letter lost
       case 9: Text += "\r" + Name + "\r\n"; break;                      // after a lone CR
+      case 10: Text += "\x1a" + Name + "\r\n"; break;                   // after a Ctrl-Z inside
       default: break;                                                    // not listed at all
     }
   }
-  Text += std::string(1, '\x1a');
-  for (const std::string& Name : Names) Text += Name + "\r\n";  // after the end
-  return Text;
+  return Text + "\x1a\x1a";
 }
 
 void Make_Records(int Count, unsigned Seed) {

@@ -6,8 +6,9 @@
 
 #include "door/Records.h"
 #include "door/Settings.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
+#include "tests/support/Runner.h"
 
 using Test_Support::Console_Capture;
 using Test_Support::Read_File;
@@ -128,11 +129,9 @@ TEST(Set_Vote, VotesEveryMatchingLineAndTrimsEveryLine) {
             Entry("john smith", ' ', 'D', 'Y') + "\r\n" + Trimmed(Entry("OTHER", 'U', ' ', ' ')) + "\r\n" +
                 Entry("JOHN SMITH", ' ', ' ', 'Y') + "\r\n" + Entry("JOHN SMITH", ' ', 'D', 'Y') +
                 "   kept columns\r\n" + Trimmed(Entry("JOHN SMITHERS", ' ', 'D', ' ')) + "\r\n");
-  // The work file never lands in the record directory, and none is left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("FileUser"),
-                          std::filesystem::directory_iterator()),
-            1);
-  for (const auto& Item : std::filesystem::directory_iterator("."))
+  // No work file is left behind; the record directory holds the record and its lock file.
+  EXPECT_EQ(Test_Support::Directory_Files("FileUser").size(), 1u);
+  for (const auto& Item : std::filesystem::recursive_directory_iterator("."))
     EXPECT_EQ(Item.path().filename().string().find(".Wrk"), std::string::npos);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "door/Scan.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "lib/TimeZN.h"
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Log_Fixtures.h"
@@ -38,7 +38,7 @@ TimeZN::Date_Time_Type At(const std::string& Text) { return TimeZN::Value(Text);
 std::vector<std::string> Records() {
   std::vector<std::string> Names;
   for (const auto& Item : std::filesystem::directory_iterator("FileUser"))
-    Names.push_back(Item.path().filename().string());
+    if (Item.path().filename() != ".Vantorix.Lck") Names.push_back(Item.path().filename().string());
   std::sort(Names.begin(), Names.end());
   return Names;
 }
@@ -47,7 +47,7 @@ std::vector<std::string> Records() {
 std::vector<std::string> All_Files() {
   std::vector<std::string> Names;
   for (const auto& Item : std::filesystem::recursive_directory_iterator("."))
-    Names.push_back(Item.path().lexically_relative(".").string());
+    if (Item.path().filename() != ".Vantorix.Lck") Names.push_back(Item.path().lexically_relative(".").string());
   std::sort(Names.begin(), Names.end());
   return Names;
 }

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
 
 // Allocation failure on demand, so that a guard's report of exhausted memory

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 
 namespace {
 

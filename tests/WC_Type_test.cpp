@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bbsdata/WC_Type.h"
-#include "lib/Failures.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Fixtures.h"

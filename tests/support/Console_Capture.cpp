@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/Console.h"
+#include "platform/Directory.h"
 
 namespace Test_Support {
 
@@ -45,6 +46,7 @@ Console_Capture::Console_Capture(const std::string& Input) {
   In_Path = Temp_Name("in");
   Out_Path = Temp_Name("out");
   Write_File(In_Path, Input);
+  Console::Flush();
   Saved_In = dup(0);
   Saved_Out = dup(1);
   int In = open(In_Path.c_str(), O_RDONLY);
@@ -57,6 +59,7 @@ Console_Capture::Console_Capture(const std::string& Input) {
 }
 
 Console_Capture::~Console_Capture() {
+  Console::Flush();
   dup2(Saved_In, 0);
   dup2(Saved_Out, 1);
   close(Saved_In);
@@ -66,7 +69,10 @@ Console_Capture::~Console_Capture() {
   Console::Reset();
 }
 
-std::string Console_Capture::Output() const { return Read_File(Out_Path); }
+std::string Console_Capture::Output() const {
+  Console::Flush();
+  return Read_File(Out_Path);
+}
 
 Scratch_Dir::Scratch_Dir() {
   std::string Pattern = "/tmp/vx-dir-XXXXXX";
@@ -74,12 +80,14 @@ Scratch_Dir::Scratch_Dir() {
   Path = Pattern;
   Old = std::filesystem::current_path();
   std::filesystem::current_path(Path);
+  Directory::Forget_All();  // the directories the program opened are elsewhere now
 }
 
 Scratch_Dir::~Scratch_Dir() {
   std::error_code Ignored;
   std::filesystem::current_path(Old, Ignored);
   std::filesystem::remove_all(Path, Ignored);
+  Directory::Forget_All();
 }
 
 }  // namespace Test_Support

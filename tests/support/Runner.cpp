@@ -122,7 +122,8 @@ std::map<std::string, std::string> Directory_Files(const std::string& Directory)
   std::error_code Ignored;
   for (auto It = std::filesystem::recursive_directory_iterator(Directory, Ignored);
        It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored)) {
-    if (!It->is_regular_file(Ignored)) continue;
+    // A directory's lock file is made once and stays: no content of a board.
+    if (!It->is_regular_file(Ignored) || It->path().filename() == ".Vantorix.Lck") continue;
     std::ifstream In(It->path(), std::ios::binary);
     std::ostringstream Bytes;
     Bytes << In.rdbuf();

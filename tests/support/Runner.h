@@ -55,7 +55,8 @@ Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input
                           const std::string& Program = VANTORIX_BINARY,
                           const std::vector<std::string>& Arguments = {}, double Timeout_Seconds = 60);
 
-// Every regular file under Directory, as in Run_Result_Type::Files.
+// Every regular file under Directory but the directories' lock files, as in
+// Run_Result_Type::Files.
 std::map<std::string, std::string> Directory_Files(const std::string& Directory);
 
 // A program on a pseudo-terminal: the child's fds 0, 1 and 2 are the slave,

@@ -1,0 +1,51 @@
+#include "bbsdata/Eval_Record.h"
+
+#include "lib/CharZN.h"
+#include "lib/StriZN.h"
+#include "platform/Failures.h"
+#include "platform/Files.h"
+
+namespace Vantorix {
+
+bool Is_Plain_Name(const std::string& Name) {
+  // A leading dot also covers "." and "..": no DOS name starts with one, and
+  // the lock and work files that share the record directory all do.
+  if (Name.empty() || Name.size() > 12 || Name[0] == '.') return false;
+  for (unsigned char C : Name)
+    if (C == '\\' || C == '/' || C == ':' || C < 32 || C == 127) return false;
+  return true;
+}
+
+char Column(const std::string& Line, int Column) {
+  return Column >= 1 && static_cast<std::size_t>(Column) <= Line.size() ? Line[Column - 1] : ' ';
+}
+
+bool Is_Callers_Line(const std::string& Line, const std::string& Caller) {
+  std::string Wanted = StriZN::Trim_Right(Caller);
+  if (Wanted.size() > static_cast<std::size_t>(Name_Width)) return false;
+  return StriZN::Upper_Case(StriZN::Trim_Right(Line.substr(0, Name_Width))) ==
+         StriZN::Upper_Case(Wanted);
+}
+
+void Rating(const std::string& Record_Path, double& Rating_Value, int& Count) {
+  int Votes = 0;
+  int Yes = 0;
+  Files::Text_File_Type File;
+  Files::Open(File, Record_Path);
+  Files::Line_Type Line;
+  while (Files::Next_Line(File, Line)) {
+    if (Line.Length < static_cast<std::uint64_t>(Entry_Width)) continue;
+    const char Vote = CharZN::Upper_Case(Line.Head[Entry_Width - 1]);
+    if (Vote != 'Y' && Vote != 'N') continue;
+    if (Votes == 32767) throw Range_Error_Type("more than 32767 votes in " + Record_Path);
+    ++Votes;
+    if (Vote == 'Y') ++Yes;
+  }
+  if (Bias_Count <= Votes)
+    Rating_Value = static_cast<double>(Yes) / Votes;
+  else
+    Rating_Value = static_cast<double>(Yes + (Bias_Count - Votes)) / Bias_Count;
+  Count = Votes;
+}
+
+}  // namespace Vantorix
