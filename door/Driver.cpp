@@ -7,6 +7,7 @@
 #include "door/Settings.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
+#include "platform/Locks.h"
 #include "listing/AllFiles.h"
 #include "platform/Clock.h"
 
@@ -58,6 +59,10 @@ void Main() {
       TextZND::New_Line(1);
       TextZND::Put_Line("Returning to the BBS.  Please wait...");
     } else {
+      // Nobody else makes records meanwhile, so the listing, too, learns
+      // which files have one from the index of FileUser\ alone.
+      Locks::Lock_Type Creations;
+      Locks::Lock_Creations(Creations, FileUser_Dir);
       TextZND::Put_Line("Scanning Activity.Log...");
       Console::Flush();
       Update_Activity();

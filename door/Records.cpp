@@ -75,7 +75,7 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
   Files::Text_File_Type In, Out;
   Files::Open(In, Record_Path);
   Files::Create_Replacement(Out, Record_Path, Files::Durability_Type::AT_CLOSE);
-  Files::Keep_Mode_Of(Out, In);
+  Files::Takes_Place_Of(Out, In, false);
   Files::Line_Type Line;
   while (Files::Next_Line(In, Line)) Put_Voted(In, Line, Is_Callers_Line(Line.Head, User_Name), Vote, Out);
   Files::Close(Out);
@@ -95,7 +95,7 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   auto In = std::make_shared<Files::Text_File_Type>();
   bool Had_Record = true;
   try {
-    Files::Open(*In, Path);
+    Files::Open_To_Replace(*In, Path);
   } catch (const Name_Error_Type&) {
     // No record yet: these events start one, written whole in one rename, so
     // that no empty record is ever seen, nor left by a crash.
@@ -103,10 +103,7 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   }
   if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
   Files::Text_File_Type Out;
-  if (!Not_Locked) {
-    Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED);
-    if (Had_Record) Files::Keep_Mode_Of(Out, *In);
-  }
+  if (!Not_Locked) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED);
   const auto Put = [&](std::string_view Text) {
     if (!Not_Locked) Files::Put(Out, Text);
   };
@@ -166,6 +163,9 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   }
   if (Had_Record) Show_Appended();
   if (Not_Locked) std::rethrow_exception(Not_Locked);
+  // Read under its lock, the old record may serve as the next work file,
+  // unless a long line of it is still to be shown from it.
+  if (Had_Record) Files::Takes_Place_Of(Out, *In, !Kept_Open);
   Files::Close(Out);
   if (!Had_Record) Show_Appended();
   return Kept_Open;

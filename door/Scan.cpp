@@ -30,8 +30,8 @@ constexpr char Time_Separator = ':';
 // all of its events in it. Bounded so that its console lines stay few and
 // the old records it may keep open for long lines stay within the
 // descriptors a process has.
-constexpr std::size_t Batch_Events = 4096;
-constexpr std::size_t Batch_Records = 256;
+constexpr std::size_t Batch_Events = 8192;
+constexpr std::size_t Batch_Records = 512;
 
 // Lines of Activity.Log that a scan before this one had recorded, and how far
 // every event is recorded now.

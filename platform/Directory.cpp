@@ -78,6 +78,14 @@ std::string Look_Up(const Directory_Type& Dir, const std::string& Name) {
 
 }  // namespace
 
+}  // namespace Directory
+
+Directory_Type::~Directory_Type() {
+  if (Spare.Open()) unlinkat(Fd.Fd, Spare_Name.c_str(), 0);
+}
+
+namespace Directory {
+
 Directory_Type& Of(const std::string& Dos_Directory) {
   std::string Key = Upper_Case(Dos_Directory);
   for (char& Letter : Key)
@@ -149,6 +157,11 @@ int Open(Directory_Type& Dir, const std::string& Name, int Flags, mode_t Mode, s
     Real = Find(Dir, Name);
     const bool Indexed = !Real.empty();
     if (!Indexed) Real = Name;
+    // The index is current: a name it lacks is not there to open.
+    if (!Indexed && !(Flags & O_CREAT)) {
+      errno = ENOENT;
+      return -1;
+    }
     const int Fd = openat(Dir.Fd.Fd, Real.c_str(), Flags, Mode);
     if (Fd >= 0 || errno != ENOENT || !Indexed) return Fd;
     // Gone behind our back (another node's purge): look again.

@@ -50,6 +50,16 @@ struct Directory_Type {
   Fd_Type Lock;              // the lock file, once opened
   bool Writer_Known = false; // this process's liveness lock is held (Files.cpp)
   bool Sync_Pending = false; // holds replacements not yet synced
+
+  // A traded file waiting to be the next work file (Files.h).
+  Fd_Type Spare;
+  std::string Spare_Name;
+  std::uint64_t Spare_Size = 0;
+
+  Directory_Type() = default;
+  Directory_Type(const Directory_Type&) = delete;
+  Directory_Type& operator=(const Directory_Type&) = delete;
+  ~Directory_Type();  // removes the spare work file
 };
 
 namespace Directory {

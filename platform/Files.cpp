@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ mode_t Created_Mode() {
   return Mode;
 }
 
+// The pid, read once per process; a forked child reads its own.
+pid_t Cached_Pid = 0;
+pid_t Own_Pid() {
+  static const bool Reset_In_Children = pthread_atfork(nullptr, nullptr, [] { Cached_Pid = 0; }) == 0;
+  (void)Reset_In_Children;
+  if (Cached_Pid == 0) Cached_Pid = getpid();
+  return Cached_Pid;
+}
+
 // The DOS literal of a failed read: one without a literal of its own is READ_ERROR.
 DOS_Error_Type Read_Error_Of(int Errno) {
   const DOS_Error_Type Literal = Dos_Error::From_Errno(Errno);
@@ -42,12 +52,19 @@ DOS_Error_Type Read_Error_Of(int Errno) {
 
 // Opens an existing regular file to read: a directory cannot be named as a
 // file, and a FIFO or a device in a file's place would block or never end
-// (O_NONBLOCK only keeps the open itself from waiting).
-Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct stat& Info) {
+// (O_NONBLOCK only keeps the open itself from waiting). With Writable, it is
+// opened for writing too when that may be; Writable says whether it was.
+Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct stat& Info,
+                      bool* Writable = nullptr) {
   std::string Dos_Directory, Leaf, Real;
   Directory::Split(Dos_Name, Dos_Directory, Leaf);
   Directory_Type& Dir = Directory::Of(Dos_Directory);
-  Fd_Type Fd(Directory::Open(Dir, Leaf, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, Real));
+  Fd_Type Fd;
+  if (Writable) {
+    Fd = Fd_Type(Directory::Open(Dir, Leaf, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0, Real));
+    *Writable = Fd.Open();
+  }
+  if (!Fd.Open()) Fd = Fd_Type(Directory::Open(Dir, Leaf, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, Real));
   Host = Directory::Host_Of(Dir, Real);
   if (!Fd.Open()) {
     const int Error = errno;
@@ -114,7 +131,10 @@ bool Read_Next(Text_File_Type& File, Line_Type& Line) {
     if (!Started) Line.Offset = File.Buffer_Offset + File.Next;
     Started = true;
     const std::string_view Rest(File.Buffer.data() + File.Next, File.Buffer.size() - File.Next);
-    const std::size_t Special = Rest.find_first_of(std::string_view("\n\r\x1a", 3));
+    std::size_t Special = 0;
+    while (Special < Rest.size() && Rest[Special] != '\n' && Rest[Special] != '\r' && Rest[Special] != Ctrl_Z)
+      ++Special;
+    if (Special == Rest.size()) Special = std::string_view::npos;
     const std::size_t Plain = Special == std::string_view::npos ? Rest.size() : Special;
     if (Plain > 0) {
       Release(Line, Held);
@@ -149,6 +169,7 @@ void Finish(Text_File_Type& File, bool Abandon);
 
 void Write_Buffer(Text_File_Type& File) {
   const int Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
+  File.Written += File.Buffer.size();
   File.Buffer.clear();
   if (Error != 0) {
     const std::string Host = File.Host;
@@ -169,7 +190,7 @@ void Start_Writing(Text_File_Type& File, Kind_Type Kind, Fd_Type Fd, const std::
 void Start_Work_In(Directory_Type& Dir) {
   if (Dir.Writer_Known) return;
   Dir.Writer_Known = true;
-  const pid_t Own = getpid();
+  const pid_t Own = Own_Pid();
   std::set<pid_t> Swept;
   for (const std::string& Name : Dir.Leftover_Work) {
     const pid_t Pid = static_cast<pid_t>(std::atol(Name.c_str() + std::string(".Vantorix-").size()));
@@ -213,16 +234,27 @@ Text_File_Type& Text_File_Type::operator=(Text_File_Type&& Other) {
 
 Text_File_Type::~Text_File_Type() { Finish(*this, true); }
 
-void Open(Text_File_Type& File, const std::string& Dos_Name) {
+namespace {
+
+void Open_Reading(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace) {
   Finish(File, true);
   File = Text_File_Type{};
   struct stat Info {};
   std::string Host;
-  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info);
+  bool Writable = false;
+  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info, To_Replace ? &Writable : nullptr);
   Start_Writing(File, Kind_Type::READING, std::move(Fd), Host);
   File.Mode = Info.st_mode & 07777;
   File.Size_At_Open = static_cast<std::uint64_t>(Info.st_size);
+  // Rewritten in place as a work file later, it must be ours alone.
+  File.Tradable = Writable && Info.st_nlink == 1 && Info.st_uid == geteuid();
 }
+
+}  // namespace
+
+void Open(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File, Dos_Name, false); }
+
+void Open_To_Replace(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File, Dos_Name, true); }
 
 void Create(Text_File_Type& File, const std::string& Dos_Name) {
   Finish(File, true);
@@ -252,10 +284,18 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
   if (Target.empty()) Target = Leaf;
   const std::string Host = Directory::Host_Of(Dir, Target);
   Start_Work_In(Dir);
+  if (Dir.Spare.Open() && lseek(Dir.Spare.Fd, 0, SEEK_SET) == 0) {
+    Start_Writing(File, Kind_Type::REPLACING, std::move(Dir.Spare), Host);
+    File.Dir = &Dir;
+    File.Target = Target;
+    File.Work = std::move(Dir.Spare_Name);
+    File.Work_Size = Dir.Spare_Size;
+    File.Durability = Durability;
+    return;
+  }
   static unsigned Serial = 0;
   for (int Attempt = 0; Attempt < Work_Attempts; ++Attempt) {
-    const std::string Work =
-        ".Vantorix-" + std::to_string(getpid()) + "-" + std::to_string(++Serial) + ".Wrk";
+    const std::string Work = ".Vantorix-" + std::to_string(Own_Pid()) + "-" + std::to_string(++Serial) + ".Wrk";
     Fd_Type Fd(openat(Dir.Fd.Fd, Work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!Fd.Open() && errno == EEXIST) continue;  // a leftover of a same-pid process not yet gone
     if (!Fd.Open()) {
@@ -272,7 +312,10 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
   Failures::Raise(Host, DOS_Error_Type::FILE_ALREADY_EXISTS, EEXIST);
 }
 
-void Keep_Mode_Of(Text_File_Type& File, const Text_File_Type& Old) { File.Mode = Old.Mode; }
+void Takes_Place_Of(Text_File_Type& File, Text_File_Type& Old, bool Trade) {
+  File.Mode = Old.Mode;
+  File.Traded = Trade && Old.Tradable && Old.Kind == Kind_Type::READING ? &Old : nullptr;
+}
 
 bool End_Of_File(Text_File_Type& File) {
   if (File.Kind != Kind_Type::READING) return true;
@@ -352,16 +395,35 @@ int Set_Mode(Text_File_Type& File) {
   return 0;
 }
 
+// Exchanges the names of the written work file and the target, so that the
+// old file is the next work file; false when that cannot be done here.
+bool Trade(Text_File_Type& File) {
+  Text_File_Type& Old = *File.Traded;
+  Directory_Type& Dir = *File.Dir;
+  if (renameat2(Dir.Fd.Fd, File.Work.c_str(), Dir.Fd.Fd, File.Target.c_str(), RENAME_EXCHANGE) != 0) return false;
+  Dir.Spare = std::move(Old.Fd);
+  Dir.Spare_Name = File.Work;
+  Dir.Spare_Size = Old.Size_At_Open;
+  Old.Kind = Kind_Type::CLOSED;
+  return true;
+}
+
 // Renames the written work file over its target; 0 or the errno.
 int Commit(Text_File_Type& File) {
   Directory_Type& Dir = *File.Dir;
   int Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
+  File.Written += File.Buffer.size();
   File.Buffer.clear();
+  // A traded work file held another file's bytes: what is left of them goes.
+  if (Error == 0 && File.Work_Size > File.Written && ftruncate(File.Fd.Fd, static_cast<off_t>(File.Written)) != 0)
+    Error = errno;
   if (Error == 0) Error = Set_Mode(File);
   if (Error == 0 && File.Durability == Durability_Type::AT_CLOSE && fsync(File.Fd.Fd) != 0) Error = errno;
   // A network file system reports a failed write back at the close.
   if (const int Closed = File.Fd.Reset(); Error == 0) Error = Closed;
-  if (Error == 0 && renameat(Dir.Fd.Fd, File.Work.c_str(), Dir.Fd.Fd, File.Target.c_str()) != 0) Error = errno;
+  const bool Traded = Error == 0 && File.Traded && Trade(File);
+  if (Error == 0 && !Traded && renameat(Dir.Fd.Fd, File.Work.c_str(), Dir.Fd.Fd, File.Target.c_str()) != 0)
+    Error = errno;
   if (Error != 0) return Error;
   File.Work.clear();
   Directory::Added(Dir, File.Target);

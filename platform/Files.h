@@ -21,6 +21,14 @@
 // target is missing or cut short; a replacement not closed (a failure, a
 // kill) leaves the old file and a work file that the next writer in that
 // directory removes once its process is gone (Locks.h: the liveness lock).
+//
+// A job that replaces many files (the scan) trades instead of renaming: the
+// work file and the target exchange names, and the old file, no longer named
+// by any target, is the next work file there. Freeing a file's blocks and
+// making a new one per record is what costs most on a disk that discards
+// freed blocks. Only a file read under its lock while it is replaced is
+// traded, so no reader of a named file ever sees it rewritten; one left as
+// work file at the end is removed with its directory.
 #pragma once
 
 #include <sys/types.h>
@@ -76,11 +84,16 @@ struct Text_File_Type {
   Line_Type Ahead;       // the line End_Of_File read to know there is one
   bool Has_Ahead = false;
 
+  bool Tradable = false;  // reading: opened to replace, and may be traded
+
   // Replacing: the target and its work file in their directory.
   Directory_Type* Dir = nullptr;
   std::string Target;
   std::string Work;
   Durability_Type Durability = Durability_Type::AT_CLOSE;
+  std::uint64_t Work_Size = 0;            // bytes a traded work file held before
+  std::uint64_t Written = 0;
+  Text_File_Type* Traded = nullptr;       // the old file that becomes the next work file
 
   Text_File_Type() = default;
   Text_File_Type(Text_File_Type&&) = default;
@@ -100,8 +113,15 @@ void Create(Text_File_Type& File, const std::string& Dos_Name);
 // Starts the replacement of Dos_Name (made when missing). Close finishes it.
 void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability);
 
-// The replacement gets the permission bits of the file Old is reading.
-void Keep_Mode_Of(Text_File_Type& File, const Text_File_Type& Old);
+// Opens an existing file for reading as Open does, and also for writing
+// when this process may rewrite it in place (owner, one link, no symbolic
+// link): a replacement can then trade it (see above).
+void Open_To_Replace(Text_File_Type& File, const std::string& Dos_Name);
+
+// The replacement File takes the place of the file Old reads: its permission
+// bits, and, with Trade, its inode as the next work file once File is closed
+// (when Old was opened to replace). Old is not to be read after that close.
+void Takes_Place_Of(Text_File_Type& File, Text_File_Type& Old, bool Trade);
 
 // True when no further line can be read.
 bool End_Of_File(Text_File_Type& File);

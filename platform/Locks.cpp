@@ -116,6 +116,13 @@ void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory) {
 }
 
 void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory) {
+  Release(Lock);
+  try {
+    // Held already by an outer holder of this process: nothing to take.
+    if (Directory::Of(Dos_Directory).Creations_Locked) return;
+  } catch (const Failure_Type&) {
+    return;
+  }
   if (!Take(Lock, Dos_Directory, Creations_Position)) return;
   // Read before the lock was ours, the index may lack what another creator made.
   Lock.Dir->Indexed = false;

@@ -56,7 +56,8 @@ void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory);
 
 // The creation lock of Dos_Directory; taken as the walk lock is. While it is
 // held, the directory's index is read anew once and then answers every
-// question of existence without a look at the directory.
+// question of existence without a look at the directory. Not taken again
+// (Lock stays not held) while an outer holder of this process has it.
 void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory);
 
 bool Held(const Lock_Type& Lock);
