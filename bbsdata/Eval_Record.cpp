@@ -28,10 +28,17 @@ bool Is_Callers_Line(const std::string& Line, const std::string& Caller) {
 }
 
 void Rating(const std::string& Record_Path, double& Rating_Value, int& Count) {
+  if (!Rating_If_Record(Record_Path, Rating_Value, Count)) {
+    Files::Text_File_Type File;
+    Files::Open(File, Record_Path);  // raises what the missing record is
+  }
+}
+
+bool Rating_If_Record(const std::string& Record_Path, double& Rating_Value, int& Count) {
   int Votes = 0;
   int Yes = 0;
   Files::Text_File_Type File;
-  Files::Open(File, Record_Path);
+  if (!Files::Open_If_There(File, Record_Path)) return false;
   Files::Line_Type Line;
   while (Files::Next_Line(File, Line)) {
     if (Line.Length < static_cast<std::uint64_t>(Entry_Width)) continue;
@@ -46,6 +53,7 @@ void Rating(const std::string& Record_Path, double& Rating_Value, int& Count) {
   else
     Rating_Value = static_cast<double>(Yes + (Bias_Count - Votes)) / Bias_Count;
   Count = Votes;
+  return true;
 }
 
 }  // namespace Vantorix

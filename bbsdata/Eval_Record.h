@@ -40,4 +40,7 @@ bool Is_Callers_Line(const std::string& Line, const std::string& Caller);
 // bias count counting as a Yes; Count is the number of Yes and No votes.
 void Rating(const std::string& Record_Path, double& Rating_Value, int& Count);
 
+// Rating of a record that may not exist: false, and nothing set, when there is none.
+bool Rating_If_Record(const std::string& Record_Path, double& Rating_Value, int& Count);
+
 }  // namespace Vantorix

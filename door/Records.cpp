@@ -92,14 +92,13 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   } catch (const Failure_Type&) {
     Not_Locked = std::current_exception();
   }
+  // No record yet: these events start one, written whole in one rename, so
+  // that no empty record is ever seen, nor left by a crash.
   auto In = std::make_shared<Files::Text_File_Type>();
-  bool Had_Record = true;
+  bool Had_Record = false;
   try {
-    Files::Open_To_Replace(*In, Path);
+    Had_Record = Files::Open_If_There(*In, Path, true);
   } catch (const Name_Error_Type&) {
-    // No record yet: these events start one, written whole in one rename, so
-    // that no empty record is ever seen, nor left by a crash.
-    Had_Record = false;
   }
   if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
   Files::Text_File_Type Out;

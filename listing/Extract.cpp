@@ -65,7 +65,7 @@ void Rate(const std::string& Name, double& Rating_Value, int& Count) {
   Count = 0;
   if (!Vantorix::Is_Plain_Name(Name)) return;
   try {
-    Vantorix::Rating(Vantorix::FileUser_Dir + Name, Rating_Value, Count);
+    Vantorix::Rating_If_Record(Vantorix::FileUser_Dir + Name, Rating_Value, Count);
   } catch (...) {
     Rating_Value = 1.0;
     Count = 0;

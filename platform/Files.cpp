@@ -55,7 +55,7 @@ DOS_Error_Type Read_Error_Of(int Errno) {
 // (O_NONBLOCK only keeps the open itself from waiting). With Writable, it is
 // opened for writing too when that may be; Writable says whether it was.
 Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct stat& Info,
-                      bool* Writable = nullptr) {
+                      bool* Writable = nullptr, bool Missing_Is_None = false) {
   std::string Dos_Directory, Leaf, Real;
   Directory::Split(Dos_Name, Dos_Directory, Leaf);
   Directory_Type& Dir = Directory::Of(Dos_Directory);
@@ -68,6 +68,7 @@ Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct sta
   Host = Directory::Host_Of(Dir, Real);
   if (!Fd.Open()) {
     const int Error = errno;
+    if (Error == ENOENT && Missing_Is_None) return Fd;
     Failures::Raise(Host, Directory::Error_Of(Dir, Error), Error);
   }
   if (fstat(Fd.Fd, &Info) != 0) Failures::Raise_Errno(Host, errno);
@@ -236,25 +237,30 @@ Text_File_Type::~Text_File_Type() { Finish(*this, true); }
 
 namespace {
 
-void Open_Reading(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace) {
+bool Open_Reading(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace, bool Missing_Is_None) {
   Finish(File, true);
   File = Text_File_Type{};
   struct stat Info {};
   std::string Host;
   bool Writable = false;
-  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info, To_Replace ? &Writable : nullptr);
+  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info, To_Replace ? &Writable : nullptr, Missing_Is_None);
+  if (!Fd.Open()) return false;
   Start_Writing(File, Kind_Type::READING, std::move(Fd), Host);
   File.Mode = Info.st_mode & 07777;
   File.Size_At_Open = static_cast<std::uint64_t>(Info.st_size);
   // Rewritten in place as a work file later, it must be ours alone.
-  File.Tradable = Writable && Info.st_nlink == 1 && Info.st_uid == geteuid();
+  static const uid_t Own_User = geteuid();
+  File.Tradable = Writable && Info.st_nlink == 1 && Info.st_uid == Own_User;
+  return true;
 }
 
 }  // namespace
 
-void Open(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File, Dos_Name, false); }
+void Open(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File, Dos_Name, false, false); }
 
-void Open_To_Replace(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File, Dos_Name, true); }
+bool Open_If_There(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace) {
+  return Open_Reading(File, Dos_Name, To_Replace, true);
+}
 
 void Create(Text_File_Type& File, const std::string& Dos_Name) {
   Finish(File, true);

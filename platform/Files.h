@@ -113,10 +113,11 @@ void Create(Text_File_Type& File, const std::string& Dos_Name);
 // Starts the replacement of Dos_Name (made when missing). Close finishes it.
 void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability);
 
-// Opens an existing file for reading as Open does, and also for writing
-// when this process may rewrite it in place (owner, one link, no symbolic
-// link): a replacement can then trade it (see above).
-void Open_To_Replace(Text_File_Type& File, const std::string& Dos_Name);
+// Open, but false (File closed) when the file does not exist. With
+// To_Replace it is opened for writing too when this process may rewrite it
+// in place (owner, one link, no symbolic link): a replacement can then trade
+// it (see above).
+bool Open_If_There(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace = false);
 
 // The replacement File takes the place of the file Old reads: its permission
 // bits, and, with Trade, its inode as the next work file once File is closed
