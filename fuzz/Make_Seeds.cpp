@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "fuzz/Fuzz_Support.h"
-#include "tests/support/Fixtures.h"
-#include "tests/support/Listing_Fixtures.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Board_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 
 namespace {
 
 using namespace Test_Support;
+using namespace Board_Fixtures;
 const std::string Cut = Fuzz_Support::Separator;
 
 std::string Root;

@@ -12,7 +12,7 @@
 #include "fuzz/Targets.h"
 #include "platform/Failures.h"
 #include "listing/AllFiles.h"
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 
 namespace Fuzz_Targets {
 
@@ -130,9 +130,9 @@ void All_Files(const std::string& Input) {
   const std::vector<std::string> Parts =
       Fuzz_Support::Split(Input.empty() ? "" : Input.substr(1), 2);
 
-  Test_Support::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = static_cast<WC_Type::WC_Integer_Type>(Areas);
-  Fuzz_Support::Write("MakeWild.Dat", Test_Support::MakeWild_Bytes(Config));
+  Fuzz_Support::Write("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
   Fuzz_Support::Write("AllFiles.Dat", Parts[0]);
   if (With_Area_Names) Fuzz_Support::Write("FileArea.Dat", Parts[1]);
   std::filesystem::create_directory("FileUser");

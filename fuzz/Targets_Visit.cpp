@@ -19,7 +19,7 @@
 #include "fuzz/Fuzz_Support.h"
 #include "fuzz/Targets.h"
 #include "platform/Failures.h"
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 
 namespace Fuzz_Targets {
 
@@ -55,13 +55,13 @@ std::string Trimmed(std::string Text) {
 }
 
 void Write_Board(const std::vector<std::pair<std::string, std::string>>& Records) {
-  Test_Support::Door_Sys_Fields_Type Door;
-  Fuzz_Support::Write("Door.Sys", Test_Support::Door_Sys_Text(Door));
+  Board_Fixtures::Door_Sys_Fields_Type Door;
+  Fuzz_Support::Write("Door.Sys", Board_Fixtures::Door_Sys_Text(Door));
   Fuzz_Support::Write("UserRec.Bin",
-                      Test_Support::User_Record_Bytes(Test_Support::User_Record_Values_Type{}));
-  Test_Support::MakeWild_Values_Type Config;
-  Config.SysopName = Test_Support::Text_Field("JOHN SMITH");
-  Fuzz_Support::Write("MakeWild.Dat", Test_Support::MakeWild_Bytes(Config));
+                      Board_Fixtures::User_Record_Bytes(Board_Fixtures::User_Record_Values_Type{}));
+  Board_Fixtures::MakeWild_Values_Type Config;
+  Config.SysopName = Board_Fixtures::Text_Field("JOHN SMITH");
+  Fuzz_Support::Write("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
   Fuzz_Support::Write("Vantorix.Use", Use_Text);
   std::filesystem::create_directory("FileUser");
   for (const auto& [Name, Bytes] : Records) Fuzz_Support::Write("FileUser/" + Name, Bytes);

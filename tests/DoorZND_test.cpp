@@ -6,13 +6,13 @@
 #include "bbsdata/DoorZND.h"
 #include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 
 using DoorZND::Com_Port_Type;
 using DoorZND::Door_Sys_Type;
 using Test_Support::Console_Capture;
-using Test_Support::Door_Sys_Fields_Type;
-using Test_Support::Door_Sys_Text;
+using Board_Fixtures::Door_Sys_Fields_Type;
+using Board_Fixtures::Door_Sys_Text;
 using Test_Support::Scratch_Dir;
 
 namespace {

@@ -28,9 +28,9 @@
 
 #include "tests/Visit_Fixture.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
-#include "tests/support/Listing_Fixtures.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Board_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 #include "tests/support/Runner.h"
 #include "tests/support/Spawn.h"
 
@@ -153,7 +153,7 @@ Job_Type Purge_Job() {
       Board.Records.push_back({Numbered("PURG", I), Text(Crowd(3, 'Y'))});
       if (I % 2) Use += Numbered("PURG", I) + "      kept\r\n";
     }
-    Board.Files = {{"MakeWild.Dat", TS::MakeWild_Bytes({})}, {"Vantorix.Use", Use}};
+    Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", Use}};
     Visit::Write_Board(Board);
   };
   return Job;
@@ -174,31 +174,31 @@ Job_Type Save_Job() {
     Visit::Board_Type Board;
     Caller_Board(Board);
     Board.Records = {{"SAVE.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
-    Board.Files = {{"UserRec.Bin", TS::User_Record_Bytes(Board.User) + Tail}};
+    Board.Files = {{"UserRec.Bin", Board_Fixtures::User_Record_Bytes(Board.User) + Tail}};
     Visit::Write_Board(Board);
   };
   return Job;
 }
 
 void Write_Listing_Input(int Areas, int Files_Per_Area) {
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = static_cast<WC_Type::WC_Integer_Type>(Areas);
-  TS::Write_File("MakeWild.Dat", TS::MakeWild_Bytes(Config));
-  std::vector<TS::File_Entry_Values_Type> Entries;
-  std::vector<TS::File_Area_Values_Type> Names;
+  TS::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
+  std::vector<Board_Fixtures::File_Entry_Values_Type> Entries;
+  std::vector<Board_Fixtures::File_Area_Values_Type> Names;
   for (int Area = 1; Area <= Areas; ++Area) {
-    Names.push_back(TS::Named_Area("Area " + std::to_string(Area)));
+    Names.push_back(Board_Fixtures::Named_Area("Area " + std::to_string(Area)));
     for (int I = 0; I < Files_Per_Area; ++I) {
-      TS::File_Entry_Values_Type Entry;
-      Entry.Filename = TS::Text_Field(Numbered("LIST", Area * 1000 + I));
+      Board_Fixtures::File_Entry_Values_Type Entry;
+      Entry.Filename = Board_Fixtures::Text_Field(Numbered("LIST", Area * 1000 + I));
       Entry.Area = static_cast<std::uint16_t>(Area);
       Entry.Size = 1000 + I;
-      Entry.Description = TS::Text_Field("file " + std::to_string(I) + " of area " + std::to_string(Area));
+      Entry.Description = Board_Fixtures::Text_Field("file " + std::to_string(I) + " of area " + std::to_string(Area));
       Entries.push_back(Entry);
     }
   }
-  TS::Write_File("AllFiles.Dat", TS::All_Files_Bytes(Entries));
-  TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes(Names));
+  TS::Write_File("AllFiles.Dat", Board_Fixtures::All_Files_Bytes(Entries));
+  TS::Write_File("FileArea.Dat", Board_Fixtures::File_Areas_Bytes(Names));
 }
 
 Job_Type Listing_Job() {
@@ -220,13 +220,13 @@ Job_Type Scan_Job() {
   Job_Type Job = Make_Job("scan", "", "Scanning Activity.Log...", "Creating AllFiles.Txt...");
   Job.Build = [] {
     fs::create_directory("FileUser");
-    TS::Log_Type Log;
+    Board_Fixtures::Log_Type Log;
     for (int I = 0; I < Scan_Events; ++I) {
-      if (I % 50 == 0) TS::Add_Header(Log, "10:" + std::to_string(10 + I / 50), "SCAN USER " + std::to_string(I / 50), "05/06/94");
-      TS::Add_File(Log, Numbered("SCAN", I), I % 4 ? TS::Download_Word : TS::Upload_Word);
+      if (I % 50 == 0) Board_Fixtures::Add_Header(Log, "10:" + std::to_string(10 + I / 50), "SCAN USER " + std::to_string(I / 50), "05/06/94");
+      Board_Fixtures::Add_File(Log, Numbered("SCAN", I), I % 4 ? Board_Fixtures::Download_Word : Board_Fixtures::Upload_Word);
       if (I % 2) TS::Write_File("FileUser/" + Numbered("SCAN", I), Text(Crowd(5, 'Y')));
     }
-    TS::Write_File("Activity.Log", TS::Log_Text(Log));
+    TS::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
     Write_Listing_Input(1, 1);
   };
   return Job;

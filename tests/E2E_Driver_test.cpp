@@ -8,10 +8,11 @@
 
 #include "door/Driver.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 #include "tests/support/Runner.h"
 
 using namespace Test_Support;
+using namespace Board_Fixtures;
 
 namespace {
 

@@ -271,7 +271,7 @@ TEST(Read_Only_Records, ResortWorksAndThePurgeStopsAtTheFirstRecord) {
   Board_Type Board;
   Board.Door.Name_Full = "Sam Sysop";
   Board.Records = {{"FOO.ZIP", Voted("ANN OTHER", 'Y')}, {"BAR.ZIP", Voted("ANN OTHER", 'N')}};
-  Board.Files = {{"MakeWild.Dat", TS::MakeWild_Bytes({})}, {"Vantorix.Use", "nothing listed\r\n"}};
+  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", "nothing listed\r\n"}};
   Write_Board(Board);
   const std::string First = Walk_Order().at(0);
   Mount_Type Records;

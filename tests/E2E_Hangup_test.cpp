@@ -50,7 +50,7 @@ int Shown_New_Downloads(const std::string& Output) {
 std::string Account_With(int Downloads) {
   Board_Type Board = Caller_Board();
   Board.User.Downloads = static_cast<WC_Type::WC_Integer_Type>(Downloads);
-  return TS::User_Record_Bytes(Board.User);
+  return Board_Fixtures::User_Record_Bytes(Board.User);
 }
 
 double Wall_Seconds() {

@@ -11,14 +11,14 @@
 
 #include "door/Driver.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Listing_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
 #include "tests/support/Runner.h"
 
 namespace TS = Test_Support;
 
 namespace {
 
-using Entry_Type = TS::File_Entry_Values_Type;
+using Entry_Type = Board_Fixtures::File_Entry_Values_Type;
 using Files_Type = std::map<std::string, std::string>;
 
 const std::string Listing_Start = "Creating AllFiles.Txt...\n\r";
@@ -63,11 +63,11 @@ std::string Crlf_Lines(const std::vector<std::string>& Lines) {
 // The board's directory: the BBS's files and the evaluation records.
 struct Board_Dir {
   TS::Scratch_Dir Dir;
-  Board_Dir(const TS::MakeWild_Values_Type* Config, const std::vector<Entry_Type>& Entries,
-            const std::vector<TS::File_Area_Values_Type>* Areas, const Files_Type& Records) {
-    if (Config) TS::Write_File("MakeWild.Dat", TS::MakeWild_Bytes(*Config));
-    TS::Write_File("AllFiles.Dat", TS::All_Files_Bytes(Entries));
-    if (Areas) TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes(*Areas));
+  Board_Dir(const Board_Fixtures::MakeWild_Values_Type* Config, const std::vector<Entry_Type>& Entries,
+            const std::vector<Board_Fixtures::File_Area_Values_Type>* Areas, const Files_Type& Records) {
+    if (Config) TS::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(*Config));
+    TS::Write_File("AllFiles.Dat", Board_Fixtures::All_Files_Bytes(Entries));
+    if (Areas) TS::Write_File("FileArea.Dat", Board_Fixtures::File_Areas_Bytes(*Areas));
     std::filesystem::create_directory("FileUser");
     for (const auto& [Name, Content] : Records) TS::Write_File("FileUser/" + Name, Content);
   }
@@ -98,7 +98,7 @@ double Seconds_Now() {
 }  // namespace
 
 TEST(E2E_Listing, SmallBoardListingByteForByte) {
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 3;
   Entry_Type Deleted = File("DELETED.ZIP", 1, "gone");
   Deleted.Status = '5';
@@ -117,8 +117,8 @@ TEST(E2E_Listing, SmallBoardListingByteForByte) {
       File("FAR.ZIP", 4, "area above MaxFileAreas"),
       File("TWOYES.ZIP", 1, "Two yes votes"),
       Empty_Uploader};
-  const std::vector<TS::File_Area_Values_Type> Areas = {
-      TS::Named_Area("Utilities"), TS::Named_Area("Empty Area"), TS::Named_Area("Gr\xE4phics")};
+  const std::vector<Board_Fixtures::File_Area_Values_Type> Areas = {
+      Board_Fixtures::Named_Area("Utilities"), Board_Fixtures::Named_Area("Empty Area"), Board_Fixtures::Named_Area("Gr\xE4phics")};
   const Files_Type Records = {{"PKZ204G.EXE", Votes(3, 2)},
                               {"HALF40.ZIP", Votes(20, 20)},
                               {"FIVEYES.ZIP", Votes(5, 0)},
@@ -197,7 +197,7 @@ TEST(E2E_Listing, SmallBoardListingByteForByte) {
 }
 
 TEST(E2E_Listing, WithoutAreaNamesOrTelephone) {
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 2;
   Config.Phone.Text = "";
   Config.BBSName.Text = "NIGHT OWL";
@@ -241,7 +241,7 @@ TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
 }
 
 TEST(E2E_Listing, BadRecordInArea3Of5KeepsTheWorkFilesOfAreas1To3) {
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 5;
   std::vector<Entry_Type> Entries;
   for (int Area = 1; Area <= 5; ++Area)

@@ -96,9 +96,9 @@ TEST(Menu, OptionSixPurgesOnlyForTheSysop) {
                      {"KEEP.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'N')})}};
     Board.Files = {{"Vantorix.Use", "KEEP.ZIP       12345  A file we keep\r\n"}};
     if (C.Make_Wild) {
-      Test_Support::MakeWild_Values_Type Config;
+      Board_Fixtures::MakeWild_Values_Type Config;
       Config.SysopName.Text = "SAM SYSOP  ";
-      Board.Files.push_back({"MakeWild.Dat", Test_Support::MakeWild_Bytes(Config)});
+      Board.Files.push_back({"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config)});
     }
     auto R = Run_Visit(Board, C.Purges ? "6\r0\r" : "6\r\r0\r");
     const std::string Reserved = "Option 6 is reserved for the SysOp." + End + Paused;

@@ -12,9 +12,9 @@
 
 #include "tests/Visit_Fixture.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
-#include "tests/support/Listing_Fixtures.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Board_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 #include "tests/support/Spawn.h"
 
 namespace fs = std::filesystem;
@@ -78,17 +78,17 @@ std::string Caller_Input(int K) {
 // The scan's log: every scan user downloads or uploads every hot record, the
 // names written in lower case, as a log may (they resolve to REC...ZIP).
 std::string Activity_Log() {
-  TS::Log_Type Log;
+  Board_Fixtures::Log_Type Log;
   for (int S = 0; S < Scan_Users; ++S) {
-    TS::Add_Header(Log, "10:" + std::string(S < 10 ? "0" : "") + std::to_string(S), Scan_User(S),
+    Board_Fixtures::Add_Header(Log, "10:" + std::string(S < 10 ? "0" : "") + std::to_string(S), Scan_User(S),
                    "05/06/94");
     for (int I = 0; I < Records; I += Hot_Every) {
       std::string Name = Record_Name(I);
       for (char& Letter : Name) Letter = static_cast<char>(std::tolower(static_cast<unsigned char>(Letter)));
-      TS::Add_File(Log, Name, S % 2 ? TS::Upload_Word : TS::Download_Word);
+      Board_Fixtures::Add_File(Log, Name, S % 2 ? Board_Fixtures::Upload_Word : Board_Fixtures::Download_Word);
     }
   }
-  return TS::Log_Text(Log);
+  return Board_Fixtures::Log_Text(Log);
 }
 
 void Make_Node(const std::string& Node) {
@@ -100,14 +100,14 @@ void Make_Node(const std::string& Node) {
 void Make_Caller(int K) {
   const std::string Node = "node" + std::to_string(K + 1);
   Make_Node(Node);
-  TS::Door_Sys_Fields_Type Door;
+  Board_Fixtures::Door_Sys_Fields_Type Door;
   Door.Name_Full = Caller_Name(K);
   Door.Downloads = "1000";
-  TS::User_Record_Values_Type User;
+  Board_Fixtures::User_Record_Values_Type User;
   User.Downloads = 1000;
-  TS::Write_File(Node + "/Door.Sys", TS::Door_Sys_Text(Door));
-  TS::Write_File(Node + "/UserRec.Bin", TS::User_Record_Bytes(User));
-  TS::Write_File(Node + "/MakeWild.Dat", TS::MakeWild_Bytes({}));
+  TS::Write_File(Node + "/Door.Sys", Board_Fixtures::Door_Sys_Text(Door));
+  TS::Write_File(Node + "/UserRec.Bin", Board_Fixtures::User_Record_Bytes(User));
+  TS::Write_File(Node + "/MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({}));
   std::string Use;
   for (int I = 0; I < Records; ++I) Use += Record_Name(I) + "       current\r\n";
   TS::Write_File(Node + "/Vantorix.Use", Use);
@@ -116,16 +116,16 @@ void Make_Caller(int K) {
 
 void Make_Maintenance() {
   Make_Node("node0");
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 1;
-  TS::Write_File("node0/MakeWild.Dat", TS::MakeWild_Bytes(Config));
-  std::vector<TS::File_Entry_Values_Type> Entries;
+  TS::Write_File("node0/MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
+  std::vector<Board_Fixtures::File_Entry_Values_Type> Entries;
   for (int I = 0; I < Records; I += 3) {
-    TS::File_Entry_Values_Type Entry;
-    Entry.Filename = TS::Text_Field(Record_Name(I));
+    Board_Fixtures::File_Entry_Values_Type Entry;
+    Entry.Filename = Board_Fixtures::Text_Field(Record_Name(I));
     Entries.push_back(Entry);
   }
-  TS::Write_File("node0/AllFiles.Dat", TS::All_Files_Bytes(Entries));
+  TS::Write_File("node0/AllFiles.Dat", Board_Fixtures::All_Files_Bytes(Entries));
   TS::Write_File("node0/Activity.Log", Activity_Log());
   TS::Write_File("node0.in", "");
 }

@@ -26,7 +26,7 @@ const std::string Reserved = "Option 6 is reserved for the SysOp.";
 Board_Type Sysop_Board() {
   Board_Type Board;
   Board.Door.Name_Full = "Sam Sysop";
-  Board.Files = {{"MakeWild.Dat", Test_Support::MakeWild_Bytes({})}};
+  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}};
   return Board;
 }
 
@@ -104,7 +104,7 @@ TEST(Purge, MissingListIsReportedAndNothingIsDeleted) {
 }
 
 TEST(Purge, OnlyTheSysopMayPurge) {
-  std::string Short_MakeWild = Test_Support::MakeWild_Bytes({});
+  std::string Short_MakeWild = Board_Fixtures::MakeWild_Bytes({});
   Short_MakeWild.pop_back();
   struct Case_Type {
     const char* What;
@@ -112,8 +112,8 @@ TEST(Purge, OnlyTheSysopMayPurge) {
     bool Has_MakeWild;
     std::string MakeWild;
   } Cases[] = {
-      {"another caller", "JOHN SMITH", true, Test_Support::MakeWild_Bytes({})},
-      {"a longer name", "SAM SYSOPS", true, Test_Support::MakeWild_Bytes({})},
+      {"another caller", "JOHN SMITH", true, Board_Fixtures::MakeWild_Bytes({})},
+      {"a longer name", "SAM SYSOPS", true, Board_Fixtures::MakeWild_Bytes({})},
       {"no MakeWild.Dat", "SAM SYSOP", false, ""},
       {"a short MakeWild.Dat", "SAM SYSOP", true, Short_MakeWild},
   };

@@ -10,11 +10,12 @@
 
 #include "door/Scan_Journal.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Board_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 #include "tests/support/Runner.h"
 
 using namespace Test_Support;
+using namespace Board_Fixtures;
 
 namespace {
 

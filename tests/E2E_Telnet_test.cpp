@@ -240,7 +240,7 @@ TEST(Telnet, DoorOnSocatsTerminalTakesCRNULAndCRLFAsOneEnter) {
   ASSERT_TRUE(Read_Until(Raw, "")) << Raw.Output;
   EXPECT_EQ(Offered_Defaults(Raw.Output), (std::vector<int>{2, 2}));
   EXPECT_EQ(Raw.Output.substr(Raw.Output.size() - std::min(Raw.Output.size(), Closing().size())), Closing());
-  EXPECT_EQ(Read_File("UserRec.Bin"), Test_Support::User_Record_Bytes(Caller_Board().User));
+  EXPECT_EQ(Read_File("UserRec.Bin"), Board_Fixtures::User_Record_Bytes(Caller_Board().User));
 }
 
 }  // namespace

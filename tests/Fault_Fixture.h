@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/Visit_Fixture.h"
-#include "tests/support/Listing_Fixtures.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 
 namespace Fault {
 
@@ -33,28 +33,28 @@ inline std::string Voted(const std::string& Who, char Vote) { return Text({Entry
 
 // A maintenance board of one area with Files_In_Area files, no records yet.
 inline void Write_Listing_Board(int Files_In_Area) {
-  Test_Support::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 1;
-  Test_Support::Write_File("MakeWild.Dat", Test_Support::MakeWild_Bytes(Config));
-  std::vector<Test_Support::File_Entry_Values_Type> Entries;
+  Test_Support::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
+  std::vector<Board_Fixtures::File_Entry_Values_Type> Entries;
   for (int I = 0; I < Files_In_Area; ++I) {
-    Test_Support::File_Entry_Values_Type Entry;
+    Board_Fixtures::File_Entry_Values_Type Entry;
     Entry.Filename.Text = "F" + std::to_string(I) + ".ZIP";
     Entry.Description.Text = "file number " + std::to_string(I);
     Entry.Size = 1000 + I;
     Entries.push_back(Entry);
   }
-  Test_Support::Write_File("AllFiles.Dat", Test_Support::All_Files_Bytes(Entries));
-  Test_Support::Write_File("FileArea.Dat", Test_Support::File_Areas_Bytes({Test_Support::Named_Area("Utilities")}));
+  Test_Support::Write_File("AllFiles.Dat", Board_Fixtures::All_Files_Bytes(Entries));
+  Test_Support::Write_File("FileArea.Dat", Board_Fixtures::File_Areas_Bytes({Board_Fixtures::Named_Area("Utilities")}));
   std::filesystem::create_directory("FileUser");
 }
 
 // Activity.Log: JOHN SMITH downloaded Files, in this order, on 05/06/94 at 10:00.
 inline void Write_Download_Log(const std::vector<std::string>& Files) {
-  Test_Support::Log_Type Log;
-  Test_Support::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
-  for (const std::string& Name : Files) Test_Support::Add_File(Log, Name, Test_Support::Download_Word);
-  Test_Support::Write_File("Activity.Log", Test_Support::Log_Text(Log));
+  Board_Fixtures::Log_Type Log;
+  Board_Fixtures::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  for (const std::string& Name : Files) Board_Fixtures::Add_File(Log, Name, Board_Fixtures::Download_Word);
+  Test_Support::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
 }
 
 // A line of the rating list: rating and count, the name in 12 columns.

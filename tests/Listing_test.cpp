@@ -26,14 +26,14 @@
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Listing_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
 #include "tests/support/Runner.h"
 
 namespace TS = Test_Support;
 
 namespace {
 
-using Entry_Type = TS::File_Entry_Values_Type;
+using Entry_Type = Board_Fixtures::File_Entry_Values_Type;
 using Files_Type = std::map<std::string, std::string>;
 
 Entry_Type File(const std::string& Name, int Area, const std::string& Description = "",
@@ -61,18 +61,18 @@ std::string Votes(int Yes, int No) {
 }
 
 struct Board_Type {
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   std::vector<Entry_Type> Entries;
   std::string Tail;  // bytes after the last whole record
   bool Have_Areas = true;
-  std::vector<TS::File_Area_Values_Type> Areas;
+  std::vector<Board_Fixtures::File_Area_Values_Type> Areas;
   Files_Type Records;  // FileUser/<name> -> content
 };
 
 void Lay_Out(const Board_Type& Board) {
-  TS::Write_File("MakeWild.Dat", TS::MakeWild_Bytes(Board.Config));
-  TS::Write_File("AllFiles.Dat", TS::All_Files_Bytes(Board.Entries) + Board.Tail);
-  if (Board.Have_Areas) TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes(Board.Areas));
+  TS::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Board.Config));
+  TS::Write_File("AllFiles.Dat", Board_Fixtures::All_Files_Bytes(Board.Entries) + Board.Tail);
+  if (Board.Have_Areas) TS::Write_File("FileArea.Dat", Board_Fixtures::File_Areas_Bytes(Board.Areas));
   std::filesystem::create_directories("FileUser");
   for (const auto& [Name, Content] : Board.Records) {
     std::filesystem::create_directories(std::filesystem::path("FileUser/" + Name).parent_path());
@@ -195,7 +195,7 @@ Board_Type Five_Areas() {
   Board_Type Board;
   Board.Config.MaxFileAreas = 5;
   for (int Area = 1; Area <= 5; ++Area) {
-    Board.Areas.push_back(TS::Named_Area("AREA " + std::to_string(Area)));
+    Board.Areas.push_back(Board_Fixtures::Named_Area("AREA " + std::to_string(Area)));
     for (int I = 0; I < 3; ++I)
       Board.Entries.push_back(File("F" + std::to_string(Area) + std::to_string(I) + ".ZIP", Area,
                                    "file " + std::to_string(I), 100 * I, 25 * I));
@@ -367,16 +367,16 @@ TEST(Build_Listing, MakeWildThatDoesNotLoadEndsTheJobOnOneLine) {
     std::string Bytes;  // empty: no file
     std::string Lines;
   };
-  TS::MakeWild_Values_Type Bad_Letter;
+  Board_Fixtures::MakeWild_Values_Type Bad_Letter;
   Bad_Letter.ExtLTR[4] = '\xC1';
-  TS::MakeWild_Values_Type Bad_Count;
-  std::string Bad_Count_Bytes = TS::MakeWild_Bytes(Bad_Count);
-  TS::Patch(Bad_Count_Bytes, 1106, {0x80});
+  Board_Fixtures::MakeWild_Values_Type Bad_Count;
+  std::string Bad_Count_Bytes = Board_Fixtures::MakeWild_Bytes(Bad_Count);
+  Board_Fixtures::Patch(Bad_Count_Bytes, 1106, {0x80});
   const std::string Not_Here = "A copy of MakeWild.Dat is not in the working directory.\r\n";
   const Case Cases[] = {
       {"missing", "", Not_Here},
-      {"short", TS::MakeWild_Bytes({}).substr(0, 4560), Not_Here},
-      {"bad letter", TS::MakeWild_Bytes(Bad_Letter), Not_Here},
+      {"short", Board_Fixtures::MakeWild_Bytes({}).substr(0, 4560), Not_Here},
+      {"bad letter", Board_Fixtures::MakeWild_Bytes(Bad_Letter), Not_Here},
       {"bad count", Bad_Count_Bytes,
        "Error in WC_Type.Convert ( Byte_Array ) return WC_Integer_Type.\r\n" + Not_Here}};
   for (const Case& C : Cases) {
@@ -393,9 +393,9 @@ TEST(Build_Listing, MakeWildThatDoesNotLoadEndsTheJobOnOneLine) {
 
 TEST(Build_Listing, AreaCountZeroLeavesTheOldListing) {
   TS::Scratch_Dir Dir;
-  TS::MakeWild_Values_Type Config;
+  Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 0;
-  TS::Write_File("MakeWild.Dat", TS::MakeWild_Bytes(Config));
+  TS::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
   TS::Write_File("AllFiles.Txt", "yesterday's listing\r\n");
   TS::Console_Capture Cap;
   EXPECT_THROW(AllFiles::Build_Listing(), Range_Error_Type);
@@ -406,13 +406,13 @@ TEST(Build_Listing, AreaCountZeroLeavesTheOldListing) {
 
 TEST(Write_Report, AreaNamesComeFromTheirRecordsInOrder) {
   TS::Scratch_Dir Dir;
-  std::vector<TS::File_Area_Values_Type> Areas;
+  std::vector<Board_Fixtures::File_Area_Values_Type> Areas;
   for (int Area = 1; Area <= 12; ++Area)
-    Areas.push_back(TS::Named_Area("Area number " + std::to_string(Area)));
+    Areas.push_back(Board_Fixtures::Named_Area("Area number " + std::to_string(Area)));
   Areas[11].Area_Name.Text = "Tw\xC5lfth " + std::string(22, 'z');  // 30 characters
   Areas[11].Area_Name.Filler = {'J', 'U', 'N', 'K'};
   Areas[0].Area_Name.Filler = {'J', 'U', 'N', 'K'};
-  TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes(Areas));
+  TS::Write_File("FileArea.Dat", Board_Fixtures::File_Areas_Bytes(Areas));
   for (int Area = 1; Area <= 12; ++Area) {
     char Name[16];
     std::snprintf(Name, sizeof Name, "All%05d.Txt", Area);
@@ -443,8 +443,8 @@ TEST(Write_Report, AreaNamesComeFromTheirRecordsInOrder) {
 TEST(Write_Report, TooFewAreaRecordsFailTheReportAndLeaveTheOldOne) {
   TS::Scratch_Dir Dir;
   // Two whole records and part of a third.
-  TS::Write_File("FileArea.Dat", TS::File_Areas_Bytes({TS::Named_Area("ONE"), TS::Named_Area("TWO"),
-                                                       TS::Named_Area("THREE")})
+  TS::Write_File("FileArea.Dat", Board_Fixtures::File_Areas_Bytes({Board_Fixtures::Named_Area("ONE"), Board_Fixtures::Named_Area("TWO"),
+                                                       Board_Fixtures::Named_Area("THREE")})
                                      .substr(0, 2 * 119 + 60));
   for (const char* Name : {"All00001.Txt", "All00002.Txt", "All00003.Txt", "All00004.Txt"})
     TS::Write_File(Name, "");
@@ -496,7 +496,7 @@ TEST(One_Pass, BadRecordsFailInTheAreaThatWouldReadThem) {
       {"description longer than 75 in area 4",
        [](Board_Type& B) { B.Entries[First_Of(B, 4)].Description.Length = 200; }},
       {"truncated last record",
-       [](Board_Type& B) { B.Tail = TS::File_Entry_Bytes(File("T.ZIP", 2)).substr(0, 315); }},
+       [](Board_Type& B) { B.Tail = Board_Fixtures::File_Entry_Bytes(File("T.ZIP", 2)).substr(0, 315); }},
       {"truncated last record after a bad record of area 2",
        [](Board_Type& B) {
          B.Entries[First_Of(B, 2)].Filename.Length = 255;
@@ -583,7 +583,7 @@ TEST(One_Pass, RandomBoardsMatchAPassPerArea) {
     const int Areas = 1 + static_cast<int>(Random() % 6);
     Board.Config.MaxFileAreas = static_cast<WC_Type::WC_Integer_Type>(Areas);
     for (int Area = 1; Area <= Areas; ++Area)
-      Board.Areas.push_back(TS::Named_Area("A" + std::to_string(Area)));
+      Board.Areas.push_back(Board_Fixtures::Named_Area("A" + std::to_string(Area)));
     if (Chance(10)) Board.Areas.resize(Random() % Areas);
     Board.Have_Areas = !Chance(10);
     const int Count = static_cast<int>(Random() % 25);
@@ -611,7 +611,7 @@ TEST(One_Pass, FilesOfAnotherCaseAreRead) {
   Board_Type Board;
   Board.Config.MaxFileAreas = 1;
   Board.Entries = {File("CASE.ZIP", 1, "found")};
-  Board.Areas = {TS::Named_Area("Mixed")};
+  Board.Areas = {Board_Fixtures::Named_Area("Mixed")};
   const Outcome_Type Outcome = Run_Job(Board, [] {
     std::filesystem::rename("AllFiles.Dat", "ALLFILES.DAT");
     std::filesystem::rename("FileArea.Dat", "filearea.dat");

@@ -13,9 +13,10 @@
 #include "platform/Failures.h"
 #include "lib/TimeZN.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 
 using namespace Test_Support;
+using namespace Board_Fixtures;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "door/Driver.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 #include "tests/support/Runner.h"
 
 namespace Visit {
@@ -22,8 +22,8 @@ inline const std::string Pause_Prompt = "Please press ENTER to continue...";
 inline const std::string Paused = Pause_Prompt + "\r" + End;
 
 struct Board_Type {
-  Test_Support::Door_Sys_Fields_Type Door;     // the caller: JOHN SMITH, 17 downloads, 3 uploads
-  Test_Support::User_Record_Values_Type User;  // his account: 17 downloads
+  Board_Fixtures::Door_Sys_Fields_Type Door;     // the caller: JOHN SMITH, 17 downloads, 3 uploads
+  Board_Fixtures::User_Record_Values_Type User;  // his account: 17 downloads
   std::string Cfg;                             // Vantorix.Cfg; none when empty
   bool File_User = true;
   std::vector<std::pair<std::string, std::string>> Records;  // FileUser\ name, bytes
@@ -32,8 +32,8 @@ struct Board_Type {
 
 // Writes the board into the current directory.
 inline void Write_Board(const Board_Type& Board) {
-  Test_Support::Write_File("Door.Sys", Test_Support::Door_Sys_Text(Board.Door));
-  Test_Support::Write_File("UserRec.Bin", Test_Support::User_Record_Bytes(Board.User));
+  Test_Support::Write_File("Door.Sys", Board_Fixtures::Door_Sys_Text(Board.Door));
+  Test_Support::Write_File("UserRec.Bin", Board_Fixtures::User_Record_Bytes(Board.User));
   if (!Board.Cfg.empty()) Test_Support::Write_File("Vantorix.Cfg", Board.Cfg);
   if (Board.File_User) std::filesystem::create_directory("FileUser");
   for (const auto& [Name, Bytes] : Board.Records)
@@ -54,7 +54,7 @@ inline Test_Support::Run_Result_Type Run_Visit(const Board_Type& Board, const st
 
 // The fixture's account as the door found it.
 inline std::string Original_User_Record() {
-  return Test_Support::User_Record_Bytes(Test_Support::User_Record_Values_Type{});
+  return Board_Fixtures::User_Record_Bytes(Board_Fixtures::User_Record_Values_Type{});
 }
 
 // A record line: the name in 25 columns, then the U and D flags and the vote.

@@ -9,7 +9,7 @@
 #include "platform/Failures.h"
 #include "platform/Files.h"
 #include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 
 using namespace WC_Type;
 using Test_Support::Console_Capture;
@@ -214,11 +214,11 @@ TEST(WC_Text, IntegerLineIsRightAlignedInSixOnStandardOutput) {
 
 namespace {
 
-Test_Support::User_Record_Values_Type Distinct_User() {
-  Test_Support::User_Record_Values_Type V;
+Board_Fixtures::User_Record_Values_Type Distinct_User() {
+  Board_Fixtures::User_Record_Values_Type V;
   V.Unknown1 = {1, 2, 3, 4};
-  V.Name = Test_Support::Text_Field(std::string(25, 'N'));
-  V.Comment5 = Test_Support::Text_Field("LAST TEXT");
+  V.Name = Board_Fixtures::Text_Field(std::string(25, 'N'));
+  V.Comment5 = Board_Fixtures::Text_Field("LAST TEXT");
   V.UserID = 0x01020304;
   V.Sex = 11; V.Editor = 12; V.MorePrompt = 13; V.Xpert = 14; V.TransferMethod = 15;
   V.ScreenDisplay = 16; V.FileDisplay = 17; V.MsgDisplay = 18; V.LinesPerPage = 19;
@@ -233,7 +233,7 @@ Test_Support::User_Record_Values_Type Distinct_User() {
   V.TCPacket = 0xC0;
   V.TCPacker = {0xC1, 0xC2};
   V.TCMaxPerConf = 301; V.TCMaxPerPacket = 302; V.TCMaxAttachSize = 303;
-  V.Reserved = Test_Support::Bytes_Type(54, 0xEE);
+  V.Reserved = Board_Fixtures::Bytes_Type(54, 0xEE);
   return V;
 }
 
@@ -249,7 +249,7 @@ WC_User_Type Load_From(const std::string& Bytes) {
 
 TEST(WC_User, EveryFieldLoadsFromItsOffset) {
   Scratch_Dir Dir;
-  WC_User_Type U = Load_From(Test_Support::User_Record_Bytes(Distinct_User()));
+  WC_User_Type U = Load_From(Board_Fixtures::User_Record_Bytes(Distinct_User()));
   EXPECT_EQ(U.Unknown1, Field({1, 2, 3, 4}));
   EXPECT_EQ(Convert_Text(U.Name), std::string(25, 'N'));
   EXPECT_EQ(Convert_Text(U.From), "SPRINGFIELD, USA" + std::string(14, '\0'));
@@ -281,8 +281,8 @@ TEST(WC_User, EveryFieldLoadsFromItsOffset) {
 
 TEST(WC_User, DownloadsBytes3930LoadAs12345) {
   Scratch_Dir Dir;
-  std::string Bytes = Test_Support::User_Record_Bytes({});
-  Test_Support::Patch(Bytes, 632, {0x39, 0x30});
+  std::string Bytes = Board_Fixtures::User_Record_Bytes({});
+  Board_Fixtures::Patch(Bytes, 632, {0x39, 0x30});
   EXPECT_EQ(Load_From(Bytes).Downloads, 12345);
 }
 
@@ -290,10 +290,10 @@ TEST(WC_User, RandomFillerSurvivesLoadAndSaveByteForByte) {
   Scratch_Dir Dir;
   for (unsigned Seed = 1; Seed <= 20; ++Seed) {
     SCOPED_TRACE(Seed);
-    Test_Support::User_Record_Values_Type V = Distinct_User();
-    Test_Support::Random_Filler(V, Seed);
+    Board_Fixtures::User_Record_Values_Type V = Distinct_User();
+    Board_Fixtures::Random_Filler(V, Seed);
     V.City.Length = static_cast<int>(Seed % 31);  // carried, never checked
-    const std::string Original = Test_Support::User_Record_Bytes(V);
+    const std::string Original = Board_Fixtures::User_Record_Bytes(V);
     WC_User_Type User = Load_From(Original);
     Save_User("UserRec.Bin", User);
     EXPECT_EQ(Test_Support::Read_File("UserRec.Bin"), Original);
@@ -302,15 +302,15 @@ TEST(WC_User, RandomFillerSurvivesLoadAndSaveByteForByte) {
 
 TEST(WC_User, SaveKeepsBytesAfterTheRecordAndChangesOnlyDownloads) {
   Scratch_Dir Dir;
-  Test_Support::User_Record_Values_Type V;
-  Test_Support::Random_Filler(V, 99);
+  Board_Fixtures::User_Record_Values_Type V;
+  Board_Fixtures::Random_Filler(V, 99);
   std::string Tail = "tail bytes\x01\xFF";
-  std::string Original = Test_Support::User_Record_Bytes(V) + Tail;
+  std::string Original = Board_Fixtures::User_Record_Bytes(V) + Tail;
   WC_User_Type User = Load_From(Original);
   User.Downloads = 0x0102;
   Save_User("UserRec.Bin", User);
   std::string Expected = Original;
-  Test_Support::Patch(Expected, 632, {0x02, 0x01});
+  Board_Fixtures::Patch(Expected, 632, {0x02, 0x01});
   EXPECT_EQ(Test_Support::Read_File("UserRec.Bin"), Expected);
 }
 
@@ -324,7 +324,7 @@ TEST(WC_User, SaveToANewNameWritesExactly733Bytes) {
 
 TEST(WC_User, RefusedSaveLeavesTheFileUntouched) {
   Scratch_Dir Dir;
-  const std::string Original = Test_Support::User_Record_Bytes({});
+  const std::string Original = Board_Fixtures::User_Record_Bytes({});
   WC_User_Type User = Load_From(Original);
   WC_User_Type Negative = User;
   Negative.Downloads = -1;
@@ -341,7 +341,7 @@ TEST(WC_User, CutFileNeverLoads) {
     WC_User_Type User;
     EXPECT_THROW(Load_User(User), Name_Error_Type);
   }
-  const std::string Whole = Test_Support::User_Record_Bytes({});
+  const std::string Whole = Board_Fixtures::User_Record_Bytes({});
   for (std::size_t Length = 0; Length < 733; ++Length) {
     SCOPED_TRACE(Length);
     Test_Support::Write_File("UserRec.Bin", Whole.substr(0, Length));
@@ -355,7 +355,7 @@ TEST(WC_User, FieldOutOfRangeFailsTheLoad) {
   struct Case_Type {
     const char* Name;
     std::size_t Offset;
-    Test_Support::Bytes_Type Bytes;
+    Board_Fixtures::Bytes_Type Bytes;
     std::string Message;
   };
   const Case_Type Cases[] = {
@@ -369,8 +369,8 @@ TEST(WC_User, FieldOutOfRangeFailsTheLoad) {
   Scratch_Dir Dir;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    std::string Bytes = Test_Support::User_Record_Bytes({});
-    Test_Support::Patch(Bytes, Case.Offset, Case.Bytes);
+    std::string Bytes = Board_Fixtures::User_Record_Bytes({});
+    Board_Fixtures::Patch(Bytes, Case.Offset, Case.Bytes);
     Test_Support::Write_File("UserRec.Bin", Bytes);
     Console_Capture Cap;
     WC_User_Type User;
@@ -390,9 +390,9 @@ WC_MakeWild_Type Load_Config(const std::string& Bytes) {
   return Config;
 }
 
-Test_Support::MakeWild_Values_Type Distinct_Config() {
-  Test_Support::MakeWild_Values_Type V;
-  V.BBSName = Test_Support::Text_Field("TWELVE CHARS");
+Board_Fixtures::MakeWild_Values_Type Distinct_Config() {
+  Board_Fixtures::MakeWild_Values_Type V;
+  V.BBSName = Board_Fixtures::Text_Field("TWELVE CHARS");
   V.MaxFileAreas = 150;
   V.MaxConfAreas = 151;
   V.ScrollBackBuffer = 32767;
@@ -428,27 +428,27 @@ void Expect_Distinct_Config(const WC_MakeWild_Type& C) {
 
 TEST(WC_MakeWild, FieldsLoadFromTheirOffsets) {
   Scratch_Dir Dir;
-  Expect_Distinct_Config(Load_Config(Test_Support::MakeWild_Bytes(Distinct_Config())));
+  Expect_Distinct_Config(Load_Config(Board_Fixtures::MakeWild_Bytes(Distinct_Config())));
 }
 
 TEST(WC_MakeWild, FieldsNotReadHaveNoEffect) {
   Scratch_Dir Dir;
-  Test_Support::MakeWild_Values_Type V = Distinct_Config();
+  Board_Fixtures::MakeWild_Values_Type V = Distinct_Config();
   for (auto* Unread : {&V.ExtupBatch, &V.ExtdnBatch, &V.ExtName, &V.ExtBatchDriven,
                        &V.LockDriveTable, &V.ModemProfile}) {
     Unread->assign(Unread->size(), 0xFF);
   }
-  Expect_Distinct_Config(Load_Config(Test_Support::MakeWild_Bytes(V)));
+  Expect_Distinct_Config(Load_Config(Board_Fixtures::MakeWild_Bytes(V)));
   // Random bytes everywhere the reader does not look, fillers included.
-  Test_Support::Random_Filler(V, 7);
+  Board_Fixtures::Random_Filler(V, 7);
   V.RegString = Distinct_Config().RegString;
   V.SwapMethod = Distinct_Config().SwapMethod;
-  Expect_Distinct_Config(Load_Config(Test_Support::MakeWild_Bytes(V)));
+  Expect_Distinct_Config(Load_Config(Board_Fixtures::MakeWild_Bytes(V)));
 }
 
 TEST(WC_MakeWild, OnlyTheFirst4561BytesCount) {
   Scratch_Dir Dir;
-  const std::string Whole = Test_Support::MakeWild_Bytes(Distinct_Config());
+  const std::string Whole = Board_Fixtures::MakeWild_Bytes(Distinct_Config());
   Expect_Distinct_Config(Load_Config(Whole + std::string(5000, '\xFF')));
   Test_Support::Write_File("MakeWild.Dat", Whole.substr(0, 4560));
   WC_MakeWild_Type Config;
@@ -459,7 +459,7 @@ TEST(WC_MakeWild, FieldOutOfRangeFailsTheLoad) {
   struct Case_Type {
     const char* Name;
     std::size_t Offset;
-    Test_Support::Bytes_Type Bytes;
+    Board_Fixtures::Bytes_Type Bytes;
     std::string Message;
   };
   const Case_Type Cases[] = {
@@ -473,8 +473,8 @@ TEST(WC_MakeWild, FieldOutOfRangeFailsTheLoad) {
   Scratch_Dir Dir;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    std::string Bytes = Test_Support::MakeWild_Bytes({});
-    Test_Support::Patch(Bytes, Case.Offset, Case.Bytes);
+    std::string Bytes = Board_Fixtures::MakeWild_Bytes({});
+    Board_Fixtures::Patch(Bytes, Case.Offset, Case.Bytes);
     Test_Support::Write_File("MakeWild.Dat", Bytes);
     Console_Capture Cap;
     WC_MakeWild_Type Config;

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "lib/TimeZN.h"
-#include "tests/support/Console_Capture.h"
-#include "tests/support/Fixtures.h"
-#include "tests/support/Listing_Fixtures.h"
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Board_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 
 namespace Bench_Board {
 
-using namespace Test_Support;
+using namespace Board_Fixtures;
 
 namespace {
 
@@ -69,12 +68,6 @@ struct Out_Type {
     if (File) std::fclose(File);
   }
 };
-
-void Write_Whole(const std::string& Path, const std::string& Bytes) {
-  Out_Type Out(Path);
-  Out.Put(Bytes);
-  Out.Close();
-}
 
 std::string User_Name(int Index) {
   static const char* const First[] = {"ANN",  "BOB",  "CARL", "DORA", "ERIC", "FAY",  "GUS",

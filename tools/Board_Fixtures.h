@@ -11,7 +11,12 @@
 
 #include "bbsdata/WC_Type.h"
 
-namespace Test_Support {
+namespace Board_Fixtures {
+
+// A file's bytes written whole, and read back; failures are runtime errors.
+void Write_Whole(const std::string& Path, const std::string& Bytes);
+std::string Read_Whole(const std::string& Path);
+
 
 using Bytes_Type = std::vector<std::uint8_t>;
 
@@ -200,4 +205,4 @@ std::string MakeWild_Bytes(const MakeWild_Values_Type& Values);
 // Arbitrary bytes in every text filler, raw field, Byte field and field not read.
 void Random_Filler(MakeWild_Values_Type& Values, unsigned Seed);
 
-}  // namespace Test_Support
+}  // namespace Board_Fixtures

@@ -1,9 +1,25 @@
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
-namespace Test_Support {
+namespace Board_Fixtures {
+
+void Write_Whole(const std::string& Path, const std::string& Bytes) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  Out.close();
+  if (!Out) throw std::runtime_error("cannot write " + Path);
+}
+
+std::string Read_Whole(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + Path);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
 
 namespace {
 
@@ -292,4 +308,4 @@ void Random_Filler(MakeWild_Values_Type& V, unsigned Seed) {
   }
 }
 
-}  // namespace Test_Support
+}  // namespace Board_Fixtures

@@ -1,6 +1,6 @@
-#include "tests/support/Log_Fixtures.h"
+#include "tools/Log_Fixtures.h"
 
-namespace Test_Support {
+namespace Board_Fixtures {
 
 std::string Header_Line(const std::string& Time, const std::string& User, const std::string& Rest,
                         const std::string& Date) {
@@ -31,4 +31,4 @@ std::string Log_Text(const Log_Type& Log) {
   return Text;
 }
 
-}  // namespace Test_Support
+}  // namespace Board_Fixtures

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Fixtures.h"
+#include "tools/Board_Fixtures.h"
 
-namespace Test_Support {
+namespace Board_Fixtures {
 
 inline constexpr std::size_t File_Entry_Bytes_Size = 316;
 inline constexpr std::size_t File_Area_Bytes_Size = 119;
@@ -48,4 +48,4 @@ std::string File_Areas_Bytes(const std::vector<File_Area_Values_Type>& Areas);
 // A File_Area record named Name (the shorthand the tests use most).
 File_Area_Values_Type Named_Area(const std::string& Name);
 
-}  // namespace Test_Support
+}  // namespace Board_Fixtures

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Test_Support {
+namespace Board_Fixtures {
 
 // "13:07 JOHN SMITH [1200] Logon 05/06/94" from ("13:07", "JOHN SMITH",
 // "1200] Logon", "05/06/94"): Rest follows the " [" that ends the name.
@@ -37,4 +37,4 @@ void Add_Noise(Log_Type& Log, const std::string& Text);
 // The file's bytes.
 std::string Log_Text(const Log_Type& Log);
 
-}  // namespace Test_Support
+}  // namespace Board_Fixtures

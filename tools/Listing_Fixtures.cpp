@@ -1,10 +1,10 @@
-#include "tests/support/Listing_Fixtures.h"
+#include "tools/Listing_Fixtures.h"
 
 #include <stdexcept>
 
 #include "bbsdata/Coding.h"
 
-namespace Test_Support {
+namespace Board_Fixtures {
 
 namespace {
 
@@ -85,4 +85,4 @@ File_Area_Values_Type Named_Area(const std::string& Name) {
   return Area;
 }
 
-}  // namespace Test_Support
+}  // namespace Board_Fixtures
