@@ -327,9 +327,11 @@ void Update_Activity() {
     Files::Close(Log);
   } catch (const Name_Error_Type&) {
     Files::Close(Log);
+    Files::Drop_Traded();
     TextZND::Put_Line(Activity_Log_Name + " is not in the working directory.");
   } catch (...) {
     Files::Close(Log);
+    Files::Drop_Traded();
     // A failure ends the scan for good: what it did not record counts as
     // previously scanned next time.
     if (Logged) Scan_Journal::End();
@@ -337,6 +339,7 @@ void Update_Activity() {
     throw;
   }
   Locks::Release(Creations);
+  Files::Drop_Traded();
   // The records were replaced without a sync each: one sync for all of them.
   Files::Sync_Pending();
   if (Logged) Scan_Journal::End();

@@ -55,6 +55,7 @@ struct Directory_Type {
   Fd_Type Spare;
   std::string Spare_Name;
   std::uint64_t Spare_Size = 0;
+  mode_t Spare_Mode = 0;
 
   Directory_Type() = default;
   Directory_Type(const Directory_Type&) = delete;

@@ -296,6 +296,7 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
     File.Target = Target;
     File.Work = std::move(Dir.Spare_Name);
     File.Work_Size = Dir.Spare_Size;
+    File.Work_Mode = Dir.Spare_Mode;
     File.Durability = Durability;
     return;
   }
@@ -312,6 +313,7 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
     File.Dir = &Dir;
     File.Target = Target;
     File.Work = Work;
+    File.Work_Mode = Created_Mode();
     File.Durability = Durability;
     return;
   }
@@ -397,7 +399,7 @@ int Set_Mode(Text_File_Type& File) {
     struct stat Old {};
     Wanted = fstatat(File.Dir->Fd.Fd, File.Target.c_str(), &Old, 0) == 0 ? Old.st_mode & 07777 : Created_Mode();
   }
-  if (Wanted != Created_Mode() && fchmod(File.Fd.Fd, Wanted) != 0) return errno;
+  if (Wanted != File.Work_Mode && fchmod(File.Fd.Fd, Wanted) != 0) return errno;
   return 0;
 }
 
@@ -410,6 +412,7 @@ bool Trade(Text_File_Type& File) {
   Dir.Spare = std::move(Old.Fd);
   Dir.Spare_Name = File.Work;
   Dir.Spare_Size = Old.Size_At_Open;
+  Dir.Spare_Mode = Old.Mode;
   Old.Kind = Kind_Type::CLOSED;
   return true;
 }
@@ -506,6 +509,14 @@ void Sync_Pending() {
     } else {
       fsync(Dir->Fd.Fd);
     }
+  }
+}
+
+void Drop_Traded() {
+  for (Directory_Type* Dir : Directory::All()) {
+    if (!Dir->Spare.Open()) continue;
+    Dir->Spare.Reset();
+    unlinkat(Dir->Fd.Fd, Dir->Spare_Name.c_str(), 0);
   }
 }
 

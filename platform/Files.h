@@ -92,6 +92,7 @@ struct Text_File_Type {
   std::string Work;
   Durability_Type Durability = Durability_Type::AT_CLOSE;
   std::uint64_t Work_Size = 0;            // bytes a traded work file held before
+  mode_t Work_Mode = 0;                   // and the permission bits it has
   std::uint64_t Written = 0;
   Text_File_Type* Traded = nullptr;       // the old file that becomes the next work file
 
@@ -165,6 +166,10 @@ void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes
 // Makes every DEFERRED replacement durable: one sync of each file system
 // that holds one.
 void Sync_Pending();
+
+// Removes the old files kept to be the next work files (see above): the end
+// of the job that traded them.
+void Drop_Traded();
 
 // The first Size bytes of a file. Name_Error_Type when it does not exist,
 // End_Error_Type when it is shorter, Failure_Type for other failures.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -158,6 +160,42 @@ TEST_F(Scan_Test, MergesIntoExistingRecordsKeepingOthersAndLaterColumns) {
             Entry("ANN", ' ', 'D', 'N') + "\r\n" + Entry("JOHN SMITH", ' ', 'D') +
                 "carried over\r\n" + "BOB\r\n" + Entry("NEW USER", 'U', ' ') + "\r\n");
   EXPECT_FALSE(std::filesystem::exists("FileUser/foo.zip"));
+}
+
+// The scan's rewrites trade each record's old file in as the next work file:
+// every record still keeps its own permission bits (nodes under other
+// accounts may need a group's write), a new one gets the program's, and a
+// record that is also linked elsewhere is never the next work file, so the
+// other name keeps its bytes.
+TEST_F(Scan_Test, RewrittenRecordsKeepTheirModesAndLinkedOnesAreNotReused) {
+  const struct {
+    const char* Name;
+    mode_t Mode;
+  } Records_Of[] = {{"A.ZIP", 0600}, {"B.ZIP", 0664}, {"C.ZIP", 0640}, {"D.ZIP", 0644}};
+  for (const auto& Record : Records_Of) {
+    Write_File(std::string("FileUser/") + Record.Name, Entry("ANN", ' ', 'D', 'Y') + "\r\n");
+    ASSERT_EQ(chmod((std::string("FileUser/") + Record.Name).c_str(), Record.Mode), 0);
+  }
+  ASSERT_EQ(link("FileUser/B.ZIP", "Linked.Txt"), 0);
+  Log_Type Log;
+  Add_Header(Log, "13:07", "JOHN SMITH", "05/06/94");
+  for (const char* Name : {"A.ZIP", "B.ZIP", "NEW.ZIP", "C.ZIP", "D.ZIP"}) Add_File(Log, Name, Download_Word);
+  const mode_t Mask = umask(022);
+  Scan(Log);
+  umask(Mask);
+  for (const auto& Record : Records_Of) {
+    struct stat Info {};
+    ASSERT_EQ(stat((std::string("FileUser/") + Record.Name).c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, Record.Mode) << Record.Name;
+    EXPECT_EQ(Read_File(std::string("FileUser/") + Record.Name),
+              Entry("ANN", ' ', 'D', 'Y') + "\r\n" + Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  }
+  struct stat Info {};
+  ASSERT_EQ(stat("FileUser/NEW.ZIP", &Info), 0);
+  EXPECT_EQ(Info.st_mode & 07777, 0644u);
+  EXPECT_EQ(Read_File("FileUser/NEW.ZIP"), Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  EXPECT_EQ(Read_File("Linked.Txt"), Entry("ANN", ' ', 'D', 'Y') + "\r\n");
+  EXPECT_EQ(Records(), (std::vector<std::string>{"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "NEW.ZIP"}));
 }
 
 TEST_F(Scan_Test, ShowsEachHeaderAndEachMergeAsOneLine) {
