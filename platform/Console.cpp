@@ -45,6 +45,13 @@ std::int64_t Monotonic_Now() {
   return static_cast<std::int64_t>(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
 }
 
+// Whether fd 0 is a terminal: asked once (a walk polls the keyboard per record).
+int Terminal = -1;
+bool Input_Is_Terminal() {
+  if (Terminal < 0) Terminal = isatty(0) ? 1 : 0;
+  return Terminal == 1;
+}
+
 bool Raw_Active = false;
 termios Saved_Mode{};
 bool Exit_Hook_Set = false;
@@ -60,7 +67,7 @@ void Catch(int Signal_Number) {
 }
 
 void Enter_Raw_Mode() {
-  if (Raw_Active || !isatty(0) || tcgetattr(0, &Saved_Mode) != 0) return;
+  if (Raw_Active || !Input_Is_Terminal() || tcgetattr(0, &Saved_Mode) != 0) return;
   termios Raw = Saved_Mode;
   // Input: no break to SIGINT, no CR to NL (we see CR and LF as typed), no
   // parity check, no stripping of the 8th bit, no XON/XOFF flow control.
@@ -212,7 +219,7 @@ std::string Read_Line(int Capacity) {
 }
 
 bool Key_Waiting() {
-  if (!isatty(0)) return false;
+  if (!Input_Is_Terminal()) return false;
   Flush();
   if (Kept_Back >= 0) return true;
   while (!Caller_Gone()) {
@@ -237,7 +244,7 @@ bool Key_Waiting() {
 
 bool Caller_Gone() { return Signalled != 0 || Input_Ended; }
 
-bool Is_Terminal() { return isatty(0) != 0; }
+bool Is_Terminal() { return Input_Is_Terminal(); }
 
 void Std_Put(const std::string& Text) { Write(Text); }
 
@@ -247,6 +254,7 @@ void Std_Get_Line() { Read_Line(1); }
 
 void Reset() {
   Pending.clear();
+  Terminal = -1;
   Signalled = 0;
   Input_Ended = false;
   Kept_Back = -1;

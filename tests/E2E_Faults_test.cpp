@@ -261,6 +261,32 @@ TEST(Mounted_Records, VoteIntoARecordDirectoryThatIsAMountRootIsStored) {
   Expect_No_Work_Files(Run);
 }
 
+// A shared FileUser\ linked in from a file system of its own, in a
+// directory the door may not write: every work file stays beside its record,
+// so the vote and its credit are stored.
+TEST(Mounted_Records, VoteIntoALinkedRecordDirectoryWhoseParentIsReadOnlyIsStored) {
+  TS::Scratch_Dir Dir;
+  std::filesystem::create_directories("Shared/FileUser");
+  std::filesystem::create_directory("Node");
+  Mount_Type Parent, Records;
+  SKIP_WITHOUT(Make_Read_Only(Parent, "Shared"), "read-only bind mount");
+  SKIP_WITHOUT(Mount_Small_Disk(Records, "Shared/FileUser", 1 << 20), "tmpfs mount");
+  std::filesystem::current_path(Dir.Path + "/Node");
+  std::filesystem::create_directory_symlink("../Shared/FileUser", "FileUser");
+  Board_Type Board;
+  Board.File_User = false;
+  Board.Records = {{"FOO.ZIP", Voted("JOHN SMITH", ' ')}};
+  Write_Board(Board);
+  const auto Run = Run_Here("3\rFOO.ZIP\rY\r\r0\r");
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Run.Output.find("Error!"), std::string::npos) << Run.Output;
+  EXPECT_EQ(TS::Read_File("FileUser/FOO.ZIP"), Voted("JOHN SMITH", 'Y'));
+  EXPECT_NE(Run.Files.at("UserRec.Bin"), Original_User_Record());
+  Expect_No_Work_Files(Run);
+  for (const auto& Item : std::filesystem::directory_iterator("FileUser"))
+    EXPECT_NE(Item.path().filename().string().rfind(".Vantorix-", 0), 0u) << Item.path();
+}
+
 // ---- A read-only FileUser\ ----
 
 // Reading records needs no writing: the resort works. The purge's first

@@ -181,6 +181,34 @@ TEST(Files_Text, LongLinesReadWholeAcrossBlocks) {
   EXPECT_EQ(Lines_Of("SPLIT.TXT"), (std::vector<std::string>{std::string(65535, 'z'), "next"}));
 }
 
+// A line longer than a reader holds: its head, its whole length without
+// the trailing blanks, TABs and NULs, and the rest read in parts, exactly,
+// however the line ends; the next line follows as usual.
+TEST(Files_Text, LongLineGivesItsHeadAndTheRestInParts) {
+  Test_Support::Scratch_Dir Dir;
+  std::string Long;
+  for (std::size_t I = 0; I < 3 * Files::Head_Limit + 7; ++I) Long += static_cast<char>('a' + I % 26);
+  const std::string Tail = std::string("  \t") + std::string(1, '\0') + " ";
+  for (const std::string& End : {"\r\n", "\n", "\r\x1a", ""}) {
+    SCOPED_TRACE(End.size());
+    const bool More = End == "\r\n" || End == "\n";
+    Write_File("LONG.TXT", Long + Tail + End + (More ? "next\r\n" : ""));
+    Files::Text_File_Type File;
+    Files::Open(File, "LONG.TXT");
+    Files::Line_Type Line;
+    ASSERT_TRUE(Files::Next_Line(File, Line));
+    EXPECT_FALSE(Line.Whole());
+    EXPECT_EQ(Line.Head, Long.substr(0, Files::Head_Limit));
+    EXPECT_EQ(Line.Length, Long.size() + Tail.size());
+    EXPECT_EQ(Line.Trimmed, Long.size());
+    std::string Rest;
+    Files::Read_Part(File, Line, 10, Line.Length, [&Rest](std::string_view Part) { Rest += Part; });
+    EXPECT_EQ(Rest, (Long + Tail).substr(10));
+    EXPECT_EQ(Files::Next_Line(File, Line), More);
+    if (More) EXPECT_EQ(Line.Head, "next");
+  }
+}
+
 TEST(Files_Text, SkipLineSkipsAWholeLongLine) {
   Test_Support::Scratch_Dir Dir;
   Write_File("S.TXT", std::string(70000, 's') + "\nsecond\n");

@@ -1,5 +1,6 @@
 // The evaluation record store: matching, votes, ratings and merges.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -133,6 +134,43 @@ TEST(Set_Vote, VotesEveryMatchingLineAndTrimsEveryLine) {
   EXPECT_EQ(Test_Support::Directory_Files("FileUser").size(), 1u);
   for (const auto& Item : std::filesystem::recursive_directory_iterator("."))
     EXPECT_EQ(Item.path().filename().string().find(".Wrk"), std::string::npos);
+}
+
+// Nodes under different accounts share the records through a group's
+// write: a vote's rewrite keeps the record's permission bits.
+TEST(Set_Vote, KeepsTheRecordsPermissionBits) {
+  Record_Dir Dir;
+  for (const mode_t Mode : {0664, 0600}) {
+    Write_File("FileUser/F.ZIP", Entry("JOHN SMITH", ' ', 'D', ' ') + "\r\n");
+    ASSERT_EQ(chmod("FileUser/F.ZIP", Mode), 0);
+    Vantorix::Set_Vote("FileUser\\F.ZIP", "JOHN SMITH", 'Y');
+    struct stat Info {};
+    ASSERT_EQ(stat("FileUser/F.ZIP", &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, Mode);
+    EXPECT_EQ(Read_File("FileUser/F.ZIP"), Entry("JOHN SMITH", ' ', 'D', 'Y') + "\r\n");
+  }
+}
+
+// Carried-over columns are not ours: however long a line is, every rewrite
+// keeps them byte for byte (a vote only drops trailing blanks).
+TEST(Records, LongLinesKeepTheirCarriedColumnsThroughEveryRewrite) {
+  Record_Dir Dir;
+  std::string Carried;
+  for (int I = 0; I < 20000; ++I) Carried += static_cast<char>('A' + I % 26);
+  Write_File("FileUser/L.ZIP", Entry("ANN", ' ', 'D', 'N') + Carried + "   \r\n" +
+                                   Entry("JOHN SMITH", ' ', 'D', ' ') + Carried + "\r\n");
+  Vantorix::Set_Vote("FileUser\\L.ZIP", "JOHN SMITH", 'Y');
+  EXPECT_EQ(Read_File("FileUser/L.ZIP"), Entry("ANN", ' ', 'D', 'N') + Carried + "\r\n" +
+                                             Entry("JOHN SMITH", ' ', 'D', 'Y') + Carried + "\r\n");
+  std::string Shown;
+  {
+    Test_Support::Console_Capture Capture;
+    Vantorix::Update_FileUser("L.ZIP", Entry("ANN", 'U', ' ', ' '));
+    Shown = Capture.Output();
+  }
+  EXPECT_EQ(Shown, "L.ZIP:  " + Entry("ANN", 'U', ' ', ' ') + Carried + "\n\r");
+  EXPECT_EQ(Read_File("FileUser/L.ZIP"), Entry("ANN", 'U', ' ', ' ') + Carried + "\r\n" +
+                                             Entry("JOHN SMITH", ' ', 'D', 'Y') + Carried + "\r\n");
 }
 
 TEST(Update_FileUser, CreatesMergesAndAppends) {

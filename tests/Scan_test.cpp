@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/Scan.h"
+#include "door/Scan_Journal.h"
 #include "platform/Failures.h"
 #include "lib/TimeZN.h"
 #include "tests/support/Console_Capture.h"
@@ -196,6 +197,32 @@ TEST_F(Scan_Test, RewrittenRecordsKeepTheirModesAndLinkedOnesAreNotReused) {
   EXPECT_EQ(Read_File("FileUser/NEW.ZIP"), Entry("JOHN SMITH", ' ', 'D') + "\r\n");
   EXPECT_EQ(Read_File("Linked.Txt"), Entry("ANN", ' ', 'D', 'Y') + "\r\n");
   EXPECT_EQ(Records(), (std::vector<std::string>{"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "NEW.ZIP"}));
+}
+
+// A journal cut short at any length (a full disk, a torn write) is no
+// journal: nothing is taken from it but what it wholly says.
+TEST(Scan_Journal, JournalCutAtEveryLengthIsFoundOnlyWhole) {
+  Scratch_Dir Dir;
+  Scan_Journal::Left_Type Done;
+  Done.Lines_Done = 123;
+  Done.Bytes_Done = 4567;
+  Done.Hash = 0x0123456789abcdefull;
+  Scan_Journal::Begin("2026/12/01 10:20:30.40", Done);
+  const std::string Whole = Read_File(".Vantorix-Scan.Jnl");
+  ASSERT_EQ(Whole.size(), 73u);
+  for (std::size_t Cut = 0; Cut <= Whole.size(); ++Cut) {
+    Write_File(".Vantorix-Scan.Jnl", Whole.substr(0, Cut));
+    const Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind();
+    // The line end may be lost with the end of the file; nothing else.
+    ASSERT_EQ(Left.Found, Cut >= Whole.size() - 2) << Cut;
+    if (!Left.Found) continue;
+    EXPECT_EQ(Left.Previous_Time, "2026/12/01 10:20:30.40");
+    EXPECT_EQ(Left.Lines_Done, 123);
+    EXPECT_EQ(Left.Bytes_Done, 4567u);
+    EXPECT_EQ(Left.Hash, 0x0123456789abcdefull);
+  }
+  Scan_Journal::End();
+  EXPECT_FALSE(std::filesystem::exists(".Vantorix-Scan.Jnl"));
 }
 
 TEST_F(Scan_Test, ShowsEachHeaderAndEachMergeAsOneLine) {
