@@ -215,6 +215,7 @@ const char* const Tour[] = {
     "== The maintenance run",
     "Creating AllFiles.Txt...",
     "== The start of AllFiles.Txt",
+    " for the\n     Sample Board at 555-555-0123 using\n",
     "     File Area 00001:  Utilities",
     "== A caller's visit, scripted",
     "Evaluation compensation...:  1.50",                 // 1
@@ -258,6 +259,10 @@ TEST(Readme, DemoOnATerminalLetsTheNewcomerDriveTheVisit) {
   Pty_Session_Type Session;
   Test_Support::Pty_Start(Session, Dir.Path, "/bin/bash", {Demo, Build_Dir, Dir.Path + "/board"});
   ASSERT_TRUE(Pty_Read_Until(Session, "== Your visit: you are the caller JOHN SMITH", 60)) << Session.Output;
+  // The maintenance run's output stays on the screen until the newcomer is ready.
+  ASSERT_TRUE(Pty_Read_Until(Session, "Press ENTER to begin the visit.")) << Session.Output;
+  EXPECT_FALSE(Pty_Read_Until(Session, "Loading Door.Sys...", 1)) << Session.Output;
+  Pty_Send(Session, "\r");
   ASSERT_TRUE(Pty_Read_Until(Session, Option_Prompt(2))) << Session.Output;
   Pty_Send(Session, "1\r");
   ASSERT_TRUE(Pty_Read_Until(Session, Pause_Prompt)) << Session.Output;
@@ -271,6 +276,35 @@ TEST(Readme, DemoOnATerminalLetsTheNewcomerDriveTheVisit) {
   // The door gave the terminal back as it found it.
   ASSERT_TRUE(Session.Have_After);
   EXPECT_TRUE(Test_Support::Same_Mode(Session.Before, Session.After));
+}
+
+// Without a DIR, make demo makes its board in a fresh folder under TMPDIR and
+// removes it at the end; KEEP=1 keeps it, and the demo says where it is.
+TEST(Readme, DemoRemovesItsBoardUnlessAskedToKeepIt) {
+  for (const bool Keep : {false, true}) {
+    SCOPED_TRACE(Keep ? "KEEP=1" : "no KEEP");
+    Scratch_Dir Dir;
+    const std::string Temporary = Dir.Path + "/tmp";
+    std::filesystem::create_directory(Temporary);
+    std::vector<std::string> Command = {"TMPDIR=" + Temporary, "KEEP=" + std::string(Keep ? "1" : ""), "/bin/bash",
+                                        Demo, Build_Dir};
+    Run_Result_Type Run = Run_Piped(Dir.Path, "", "/usr/bin/env", Command, 120);
+    ASSERT_TRUE(Run.Exited && Run.Exit_Status == 0) << Run.Output << Run.Errors;
+    const std::string Made = "== A sample board in ";
+    const std::size_t At = Run.Output.find(Made);
+    ASSERT_NE(At, std::string::npos) << Run.Output;
+    const std::string Board = Run.Output.substr(At + Made.size(), Run.Output.find('\n', At) - At - Made.size());
+    EXPECT_TRUE(Board.starts_with(Temporary + "/vantorix-demo-")) << Board;
+    if (Keep) {
+      EXPECT_NE(Run.Output.find("== Done; the board stays in " + Board + "\n"), std::string::npos) << Run.Output;
+      EXPECT_TRUE(std::filesystem::exists(Board + "/AllFiles.Txt"));
+    } else {
+      EXPECT_NE(Run.Output.find("== Done; the board in " + Board + " is removed again (KEEP=1 keeps it)\n"),
+                std::string::npos)
+          << Run.Output;
+      EXPECT_TRUE(std::filesystem::is_empty(Temporary));
+    }
+  }
 }
 
 }  // namespace
