@@ -1,11 +1,13 @@
-// The executable the BBS starts. Arguments are ignored; the exit code is 0 in
-// every case, after a failure too.
+// The executable the BBS starts. Arguments other than --help and --version
+// are ignored; the exit code is 0 in every case, after a failure too.
 #include <new>
 
 #include "door/Driver.h"
+#include "door/Usage.h"
 #include "platform/Console.h"
 
-int main() {
+int main(int Count, char** Arguments) {
+  if (Vantorix::Answer_Options(Count, Arguments)) return 0;
   Console::Start();
   try {
     Vantorix::Main();

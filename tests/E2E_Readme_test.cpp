@@ -1,9 +1,12 @@
 // Nothing in README.md is untried: every shell block it shows runs here as
 // written, in order, with its absolute paths moved into a scratch directory
 // (the telnet block's server in the background and its client on a terminal),
-// the make commands are the Makefile's targets, and make demo's script runs
-// both without a terminal (the scripted tour) and on one (the newcomer's visit).
+// the make commands are the Makefile's targets (make install installs into the
+// scratch directory), the nightly runs that cron and systemd are shown to start
+// are what the blocks made, and make demo's script runs both without a terminal
+// (the scripted tour) and on one (the newcomer's visit).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,10 +38,10 @@ std::string Source_File(const std::string& Name) {
   return Bytes.str();
 }
 
-// The lines of each ```sh block, in order. Commands shown anywhere else would
-// go untried: every other fence must be a ```text block, and there is no
-// indented code block.
-std::vector<std::vector<std::string>> Shell_Blocks(const std::string& Readme) {
+// The lines of each ```sh block, in order (of each ```text block when Text).
+// Commands shown anywhere else would go untried: every other fence must be a
+// ```text block, and there is no indented code block.
+std::vector<std::vector<std::string>> Shell_Blocks(const std::string& Readme, bool Text = false) {
   std::vector<std::vector<std::string>> Blocks;
   std::istringstream In(Readme);
   std::string Line;
@@ -50,12 +53,13 @@ std::vector<std::vector<std::string>> Shell_Blocks(const std::string& Readme) {
         Inside = Inside_Type::NONE;
       } else if (Line == "```sh") {
         Inside = Inside_Type::SHELL;
-        Blocks.emplace_back();
+        if (!Text) Blocks.emplace_back();
       } else {
         EXPECT_EQ(Line, "```text") << "a block that this test does not run";
         Inside = Inside_Type::TEXT;
+        if (Text) Blocks.emplace_back();
       }
-    } else if (Inside == Inside_Type::SHELL) {
+    } else if (Inside == (Text ? Inside_Type::TEXT : Inside_Type::SHELL)) {
       Blocks.back().push_back(Line);
     } else if (Inside == Inside_Type::NONE) {
       EXPECT_FALSE(Line.starts_with("    ")) << "an indented code block: " << Line;
@@ -73,7 +77,7 @@ std::string Replaced(std::string Text, const std::string& From, const std::strin
 
 // The README's places moved into Root, and build/ as this test's build.
 std::string Moved(std::string Text, const std::string& Root) {
-  for (const char* Place : {"/opt/vantorix", "/srv/bbs", "/tmp/sample"}) Text = Replaced(Text, Place, Root + Place);
+  for (const char* Place : {"/usr/local", "/srv/bbs", "/tmp/sample"}) Text = Replaced(Text, Place, Root + Place);
   return Replaced(Text, " build/", " " + Build_Dir + "/");
 }
 
@@ -146,6 +150,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   ASSERT_GE(Blocks.size(), 6u);
   const std::string Makefile = Source_File("Makefile");
   int Telnet_Blocks = 0;
+  int Installs = 0;
   for (std::size_t Index = 0; Index < Blocks.size(); ++Index) {
     SCOPED_TRACE("README shell block " + std::to_string(Index + 1));
     const std::vector<std::string>& Block = Blocks[Index];
@@ -154,19 +159,28 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
       Run_Telnet_Block(Block, Root);
       continue;
     }
-    // make and make test are CI's, make demo is the tests below.
-    std::string Script = "set -euo pipefail\n";
+    // make and make test are CI's, make demo is the tests below. make install
+    // installs this test's build into Root as DESTDIR: the release build that
+    // it makes first is the package test's. What it installs is on the PATH.
+    std::string Script = "set -euo pipefail\nexport PATH=\"" + Root + "/usr/local/bin:$PATH\"\n";
     for (const std::string& Line : Block) {
       if (First_Word(Line) != "make") {
-        Script += Line + "\n";
+        Script += Moved(Line, Root) + "\n";
         continue;
       }
       const std::string Command = Without_Comment(Line);
+      if (Command.starts_with("make install")) {
+        ++Installs;
+        Script += "unset MAKEFLAGS MFLAGS MAKELEVEL\nmake --no-print-directory -C " + Source_Root.string() +
+                  " -o release RELEASE_BUILD=" + Build_Dir + " DESTDIR=" + Root + Moved(Command.substr(4), Root) +
+                  "\n";
+        continue;
+      }
       ASSERT_TRUE(Command == "make" || Command == "make test" || Command == "make demo") << Line;
       const std::string Target = Command == "make" ? "all" : Command.substr(5);
       EXPECT_NE(Makefile.find("\n" + Target + ":"), std::string::npos) << Line;
     }
-    Test_Support::Write_File(Root + "/block.sh", Moved(Script, Root));
+    Test_Support::Write_File(Root + "/block.sh", Script);
     // Each visit the block starts is left at once.
     Run_Result_Type Run = Run_Piped(Root, "0\r0\r0\r0\r", "/bin/bash", {Root + "/block.sh"}, 120);
     EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0) << Run.Output << Run.Errors;
@@ -176,7 +190,24 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
     EXPECT_EQ(Run.Output.find("could not be finished"), std::string::npos) << Run.Output;
   }
   EXPECT_EQ(Telnet_Blocks, 1);
+  EXPECT_EQ(Installs, 1);
   EXPECT_NE(Makefile.find("tools/demo.sh $(BUILD)"), std::string::npos);
+  for (const char* Installed : {"/bin/vantorix", "/bin/vantorix-sample", "/share/man/man8/vantorix.8",
+                                "/share/doc/vantorix/README.md", "/share/doc/vantorix/LICENSE"})
+    EXPECT_TRUE(std::filesystem::exists(Root + "/usr/local" + Installed)) << Installed;
+
+  // The crontab line and the systemd service start a script that the blocks made.
+  int Started = 0;
+  for (const std::vector<std::string>& Block : Shell_Blocks(Source_File("README.md"), true))
+    for (std::string Line : Block) {
+      if (Line.starts_with("ExecStart=")) Line = Line.substr(10);
+      for (std::istringstream Words(Line); Words >> Line;) {
+        if (!Line.starts_with("/srv/bbs/")) continue;
+        ++Started;
+        EXPECT_EQ(access(Moved(Line, Root).c_str(), X_OK), 0) << Line;
+      }
+    }
+  EXPECT_EQ(Started, 2);
 
   // What the blocks made: the sample board tried, the installed nodes and the
   // shared directory after a maintenance run and three visits.
@@ -210,11 +241,49 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   EXPECT_EQ(Count(Purge.Output, " purged."), 1) << Purge.Output;
 }
 
+// The installation block on a board whose activity log is spelt in capitals
+// and which has no FileArea.Dat yet: it links what is there and names what is
+// not, and the first night says what the README says it does.
+TEST(Readme, TheInstallationNamesTheBoardFilesItCannotFind) {
+  Scratch_Dir Dir;
+  const std::string Root = Dir.Path;
+  const std::string Data = Root + "/srv/bbs/data";
+  ASSERT_EQ(Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Data}).Exit_Status, 0);
+  std::filesystem::remove(Data + "/FileArea.Dat");
+  std::filesystem::rename(Data + "/Activity.Log", Data + "/ACTIVITY.LOG");
+
+  std::string Script = "set -euo pipefail\n";
+  int Found = 0;
+  for (const std::vector<std::string>& Block : Shell_Blocks(Source_File("README.md"))) {
+    bool Links = false;
+    for (const std::string& Line : Block) Links = Links || Line.find("/srv/bbs/data") != std::string::npos;
+    if (!Links) continue;
+    ++Found;
+    for (const std::string& Line : Block) Script += Moved(Line, Root) + "\n";
+  }
+  ASSERT_EQ(Found, 1);
+  Test_Support::Write_File(Root + "/block.sh", Script);
+  Run_Result_Type Run = Run_Piped(Root, "", "/bin/bash", {Root + "/block.sh"});
+  ASSERT_TRUE(Run.Exited && Run.Exit_Status == 0) << Run.Output << Run.Errors;
+  EXPECT_EQ(Run.Output, "missing: " + Data + "/FileArea.Dat\n");
+
+  const std::string Shared = Root + "/srv/bbs/vantorix";
+  EXPECT_EQ(std::filesystem::canonical(Shared + "/Activity.Log"), std::filesystem::canonical(Data + "/ACTIVITY.LOG"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Shared + "/FileArea.Dat")));
+  Run_Result_Type Night = Run_Piped(Shared, "");
+  EXPECT_NE(Night.Output.find("FileArea.Dat is not in the working directory."), std::string::npos) << Night.Output;
+  EXPECT_EQ(Night.Output.find("Activity.Log is not in the working directory."), std::string::npos) << Night.Output;
+  EXPECT_EQ(Night.Output.find("could not be finished"), std::string::npos) << Night.Output;
+  EXPECT_NE(Test_Support::Read_File(Shared + "/FileUser/FAQ.TXT").find(Entry("JOHN SMITH", ' ', 'D', ' ')),
+            std::string::npos);
+}
+
 // The markers of the tour's steps, in the order the tour reaches them.
 const char* const Tour[] = {
     "== The maintenance run",
     "Creating AllFiles.Txt...",
     "== The start of AllFiles.Txt",
+    " for the\n     Sample Board at 555-555-0123 using\n",
     "     File Area 00001:  Utilities",
     "== A caller's visit, scripted",
     "Evaluation compensation...:  1.50",                 // 1
@@ -258,6 +327,10 @@ TEST(Readme, DemoOnATerminalLetsTheNewcomerDriveTheVisit) {
   Pty_Session_Type Session;
   Test_Support::Pty_Start(Session, Dir.Path, "/bin/bash", {Demo, Build_Dir, Dir.Path + "/board"});
   ASSERT_TRUE(Pty_Read_Until(Session, "== Your visit: you are the caller JOHN SMITH", 60)) << Session.Output;
+  // The maintenance run's output stays on the screen until the newcomer is ready.
+  ASSERT_TRUE(Pty_Read_Until(Session, "Press ENTER to begin the visit.")) << Session.Output;
+  EXPECT_FALSE(Pty_Read_Until(Session, "Loading Door.Sys...", 1)) << Session.Output;
+  Pty_Send(Session, "\r");
   ASSERT_TRUE(Pty_Read_Until(Session, Option_Prompt(2))) << Session.Output;
   Pty_Send(Session, "1\r");
   ASSERT_TRUE(Pty_Read_Until(Session, Pause_Prompt)) << Session.Output;
@@ -271,6 +344,35 @@ TEST(Readme, DemoOnATerminalLetsTheNewcomerDriveTheVisit) {
   // The door gave the terminal back as it found it.
   ASSERT_TRUE(Session.Have_After);
   EXPECT_TRUE(Test_Support::Same_Mode(Session.Before, Session.After));
+}
+
+// Without a DIR, make demo makes its board in a fresh folder under TMPDIR and
+// removes it at the end; KEEP=1 keeps it, and the demo says where it is.
+TEST(Readme, DemoRemovesItsBoardUnlessAskedToKeepIt) {
+  for (const bool Keep : {false, true}) {
+    SCOPED_TRACE(Keep ? "KEEP=1" : "no KEEP");
+    Scratch_Dir Dir;
+    const std::string Temporary = Dir.Path + "/tmp";
+    std::filesystem::create_directory(Temporary);
+    std::vector<std::string> Command = {"TMPDIR=" + Temporary, "KEEP=" + std::string(Keep ? "1" : ""), "/bin/bash",
+                                        Demo, Build_Dir};
+    Run_Result_Type Run = Run_Piped(Dir.Path, "", "/usr/bin/env", Command, 120);
+    ASSERT_TRUE(Run.Exited && Run.Exit_Status == 0) << Run.Output << Run.Errors;
+    const std::string Made = "== A sample board in ";
+    const std::size_t At = Run.Output.find(Made);
+    ASSERT_NE(At, std::string::npos) << Run.Output;
+    const std::string Board = Run.Output.substr(At + Made.size(), Run.Output.find('\n', At) - At - Made.size());
+    EXPECT_TRUE(Board.starts_with(Temporary + "/vantorix-demo-")) << Board;
+    if (Keep) {
+      EXPECT_NE(Run.Output.find("== Done; the board stays in " + Board + "\n"), std::string::npos) << Run.Output;
+      EXPECT_TRUE(std::filesystem::exists(Board + "/AllFiles.Txt"));
+    } else {
+      EXPECT_NE(Run.Output.find("== Done; the board in " + Board + " is removed again (KEEP=1 keeps it)\n"),
+                std::string::npos)
+          << Run.Output;
+      EXPECT_TRUE(std::filesystem::is_empty(Temporary));
+    }
+  }
 }
 
 }  // namespace

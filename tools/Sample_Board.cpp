@@ -87,7 +87,8 @@ std::string Two(unsigned Value) {
 std::string Sample_MakeWild() {
   MakeWild_Values_Type Config;
   Config.SysopName = Text_Field(Sysop);
-  Config.BBSName = Text_Field("THE SAMPLE BOARD");
+  // AllFiles.Txt's heading reads "... for the" and then this name.
+  Config.BBSName = Text_Field("Sample Board");
   Config.Phone = Text_Field("555-555-0123");
   Config.MaxFileAreas = 4;
   return MakeWild_Bytes(Config);

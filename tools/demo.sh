@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # tools/demo.sh [BUILD [DIR]]: the door at work on a sample board (make demo).
-# Makes the board in DIR (default: a fresh folder under /tmp), runs the
-# unattended maintenance run and shows the start of AllFiles.Txt, then a
-# caller's visit: on a terminal the newcomer drives it; otherwise a scripted
-# tour through options 1 to 6 runs, and a short visit of the SysOp purges.
+# Makes the board in DIR, or else in a fresh folder under $TMPDIR (/tmp) that
+# is removed at the end unless KEEP=1; runs the unattended maintenance run and
+# shows the start of AllFiles.Txt, then a caller's visit: on a terminal the
+# newcomer drives it, after ENTER; otherwise a scripted tour through options 1
+# to 6 runs, and a short visit of the SysOp purges.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 case $build in /*) ;; *) build=$root/$build ;; esac
 door=$build/vantorix
 sample=$build/vantorix-sample
-board=${2:-$(mktemp -d /tmp/vantorix-demo-XXXXXX)}
+if [ $# -ge 2 ]; then
+  board=$2
+  keep=1
+else
+  board=$(mktemp -d "${TMPDIR:-/tmp}/vantorix-demo-XXXXXX")
+  keep=${KEEP:-0}
+  [ "$keep" = 1 ] || trap 'cd / && rm -rf "$board"' EXIT
+fi
 "$sample" "$board"
 cd "$board"
 
@@ -49,10 +57,14 @@ if [ -t 0 ] && [ -t 1 ]; then
   echo "== Your visit: you are the caller JOHN SMITH, 40 downloads, 10 uploads."
   echo "   ENTER alone takes the option in brackets; try 2, then 3 to rate a file,"
   echo "   then 4 and 5. 0 leaves (option 6 is the SysOp's)."
+  # The visit's screens would scroll the maintenance run away unread.
+  read -r -p "   Press ENTER to begin the visit. " _ || true
   "$door"
   echo
-  echo "== To visit as the SysOp, who may purge (option 6):"
-  echo "   $sample --sysop $board && (cd $board && $door)"
+  if [ "$keep" = 1 ]; then
+    echo "== To visit as the SysOp, who may purge (option 6):"
+    echo "   $sample --sysop $board && (cd $board && $door)"
+  fi
 else
   echo "== A caller's visit, scripted: JOHN SMITH, 40 downloads, 10 uploads, pages of 15 lines."
   echo "   He types 1 (product information) and ENTER; 2 (his downloads not rated yet)"
@@ -68,4 +80,8 @@ else
   printf '6\r0\r' | "$door" | plain | short_menus
 fi
 echo
-echo "== Done; the board stays in $board"
+if [ "$keep" = 1 ]; then
+  echo "== Done; the board stays in $board"
+else
+  echo "== Done; the board in $board is removed again (KEEP=1 keeps it)"
+fi

@@ -9,6 +9,10 @@ set -euo pipefail
 packages=(socat inetutils-telnetd inetutils-telnet)
 # The fuzz targets (fuzz/smoke.sh): clang and its libFuzzer and sanitizer runtimes.
 packages+=(clang-14 libclang-rt-14-dev)
+# The package test: dpkg-shlibdeps computes the package's dependencies, readelf
+# tells a stripped program. The manual page test renders the page with groff
+# and man.
+packages+=(dpkg-dev binutils groff-base man-db)
 
 missing=()
 for package in "${packages[@]}"; do
