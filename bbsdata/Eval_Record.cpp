@@ -7,14 +7,10 @@
 
 namespace Vantorix {
 
-bool Is_Plain_Name(const std::string& Name) {
-  // A leading dot also covers "." and "..": no DOS name starts with one, and
-  // the lock and work files that share the record directory all do.
-  if (Name.empty() || Name.size() > 12 || Name[0] == '.') return false;
-  for (unsigned char C : Name)
-    if (C == '\\' || C == '/' || C == ':' || C < 32 || C == 127) return false;
-  return true;
-}
+// Only names that the walks list: a record of any other name could never be
+// listed, rated or purged. An 8.3 name never starts with a dot, so neither
+// "." nor ".." nor a lock or work file beside the records is one.
+bool Is_Plain_Name(const std::string& Name) { return Files::Is_8_3(Name); }
 
 char Column(const std::string& Line, int Column) {
   return Column >= 1 && static_cast<std::size_t>(Column) <= Line.size() ? Line[Column - 1] : ' ';

@@ -24,9 +24,9 @@ constexpr int Name_Width = 25;
 // Votes a file needs before its rating is the plain share of Yes votes.
 inline int Bias_Count = 30;
 
-// A name from outside that may name a record: not empty, at most 12
-// characters, no "\", "/", ":" or control character, no leading "." (so
-// neither "." nor "..", nor a lock or work file beside the records).
+// A name from outside that may name a record: one of the 8.3 form that the
+// directory walks list (1-8 characters, optionally a dot and 1-3 more, only
+// characters valid in a DOS name).
 bool Is_Plain_Name(const std::string& Name);
 
 // Column Column (from 1) of Line, a blank beyond its end.

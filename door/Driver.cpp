@@ -1,13 +1,19 @@
 #include "door/Driver.h"
 
+#include <new>
+#include <string>
+
 #include "bbsdata/DoorZND.h"
 #include "bbsdata/WC_Type.h"
 #include "door/Menu.h"
 #include "door/Scan.h"
 #include "door/Settings.h"
+#include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
+#include "platform/Failures.h"
 #include "platform/Locks.h"
+#include "platform/Sysop_Log.h"
 #include "listing/AllFiles.h"
 #include "platform/Clock.h"
 
@@ -40,18 +46,45 @@ void Report_Failure() {
   Clock::Delay(5.0);
 }
 
+// Records what escaped to the outer handler in the SysOp's log.
+void Log_Failure(const std::string& What) {
+  try {
+    throw;
+  } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed(What, Failure);
+  } catch (const std::bad_alloc&) {
+    Sysop_Log::Failed(What, "out of memory");
+  } catch (...) {
+    Sysop_Log::Failed(What, "an unknown failure");
+  }
+}
+
+void Save_After_Failure(const WC_Type::WC_User_Type& User) {
+  try {
+    WC_Type::Save_User(User_Rec_Name, User);
+    Sysop_Log::Note("account of the failed visit saved, downloads " + std::to_string(User.Downloads));
+  } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed("saving the account after the failure", Failure);
+  } catch (...) {
+    Sysop_Log::Failed("saving the account after the failure", "an unknown failure");
+  }
+}
+
 }  // namespace
 
-void Main() {
+int Main() {
   DoorZND::Door_Sys_Type Door;
   WC_Type::WC_User_Type User;
   DoorZND::Initialize(Door);
   WC_Type::Initialize_User(User);
+  bool Caller = false;
+  bool Completed = true;
   try {
     TextZND::Put_Line(Banner);
     Read_Settings();
     TextZND::Put_Line("");
     if (Load_Caller(Door, User)) {
+      Caller = true;
       Menu(User, Door);
       TextZND::Put_Line("Saving updated UserRec.Bin...");
       Console::Flush();  // a job's line is seen when the job begins
@@ -65,19 +98,25 @@ void Main() {
       Locks::Lock_Creations(Creations, FileUser_Dir);
       TextZND::Put_Line("Scanning Activity.Log...");
       Console::Flush();
-      Update_Activity();
+      Completed = Update_Activity();
       TextZND::Put_Line("Creating AllFiles.Txt...");
       Console::Flush();
-      AllFiles::Generate();
+      Completed = AllFiles::Generate() && Completed;
     }
   } catch (...) {
-    // Whatever failed, the account of this visit is not saved: a half-done
-    // option must not reach the BBS.
+    Completed = false;
     try {
+      Log_Failure(Caller ? "caller run of " + StriZN::Trim_Right(Door.Name_Full) : "maintenance run");
       Report_Failure();
     } catch (...) {
     }
+    // The credits earned before the failure are the caller's: the account
+    // goes back to the BBS with them.
+    if (Caller) Save_After_Failure(User);
   }
+  // A maintenance run that did not complete says so to cron; a caller's
+  // board only needs him back.
+  return Caller || Completed ? 0 : 1;
 }
 
 }  // namespace Vantorix

@@ -7,6 +7,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -77,7 +78,11 @@ void Evaluate_File(std::string& Selected_File, WC_Type::WC_User_Type& User,
       ConsZND::Ask("Did you find this file personally worth downloading? ", Default, "YNA", true);
   if (Answer == Default) return;
   Set_Vote(FileUser_Dir + File_Name, Caller, Answer);
+  const auto Before = User.Downloads;
   if (First_Vote) Compensate(User, Door);
+  Sysop_Log::Note("vote: " + Caller + " voted " + std::string(1, Answer) + " on " + File_Name +
+                  (First_Vote ? "; first vote credited, downloads " : "; downloads ") + std::to_string(Before) +
+                  " -> " + std::to_string(User.Downloads));
 }
 
 }  // namespace Vantorix

@@ -14,6 +14,7 @@
 #include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/Locks.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -63,19 +64,29 @@ void Purge() {
   TextZND::Put_Line("Press any key to discontinue purge of obsolete file records.");
   Console::Flush();  // a job's line is seen when the job begins
 
-  // The list is read once, at the first record, for every record.
+  // The list is read once, for every record. One that names none of them is
+  // the wrong file (empty, garbage, cut short): it would purge them all.
   Use_List_Type List;
-  bool List_Read = false;
+  if (!Names.empty()) Read_Use_List(Use_Name, Names, List);
+  if (!Names.empty() && List.Complete && List.Found.empty()) {
+    TextZND::Put_Line(Use_Name + " names none of the records; nothing purged.");
+    Sysop_Log::Note("purge refused: " + Use_Name + " names none of the " + std::to_string(Names.size()) +
+                    " records");
+    ConsZND::Pause("Please press ENTER to continue...");
+    return;
+  }
+  int Kept = 0, Purged = 0;
+  const auto Note_End = [&](const std::string& How) {
+    Sysop_Log::Note("purge: " + std::to_string(Kept) + " records kept, " + std::to_string(Purged) + " purged; " +
+                    How);
+  };
   for (const std::string& Name : Names) {
-    if (Console::Key_Waiting()) return;
+    if (Console::Key_Waiting()) return Note_End("stopped by a key");
     TextZND::Put(Name);
-    if (!List_Read) {
-      Read_Use_List(Use_Name, Names, List);
-      List_Read = true;
-    }
     const std::int64_t Position = Scan_Result(List, Name);
     if (Position > 0) {
       TextZND::Put_Line(" found and kept.");
+      ++Kept;
     } else if (Position == 0) {
       DOS_Error_Type Error = DOS_Error_Type::OK;
       try {
@@ -85,18 +96,22 @@ void Purge() {
         Locks::Lock_Record(Record, FileUser_Dir + StriZN::Trim_Right(Name));
         DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
       } catch (const Failure_Type& Failure) {
+        Sysop_Log::Failed("purging " + StriZN::Trim_Right(Name), Failure);
         Error = Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);
       }
       if (Error != DOS_Error_Type::OK) {
         TextZND::Put_Line(DiskZND::Image(Error));
-        return;
+        return Note_End("ended at " + StriZN::Trim_Right(Name) + ": " + DiskZND::Image(Error));
       }
       TextZND::Put_Line(" purged.");
+      Sysop_Log::Note("purge: " + StriZN::Trim_Right(Name) + " purged");
+      ++Purged;
     } else {
       TextZND::Put_Line(" error.  Scanning problem with " + Use_Name + ".");
-      return;
+      return Note_End("ended: " + Use_Name + " could not be read");
     }
   }
+  Note_End("completed");
 }
 
 }  // namespace Vantorix

@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Locks.h"
 #include "platform/Sort.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -61,21 +62,14 @@ void Resort() {
   Files::Text_File_Type List;
   try {
     Files::Create(List, Tmp_Name);
-  } catch (const Failure_Type&) {
+  } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed("the resort", Failure);
     Locks::Release(Walk);  // not held while the warning waits for the caller
     StatZN::Warn("Unable to create " + Tmp_Name + "!");
     return;
   }
-  try {
-    Rate_Records(List);
-    Files::Close(List);
-  } catch (...) {
-    try {
-      Files::Close(List);
-    } catch (...) {
-    }
-    throw;
-  }
+  Rate_Records(List);
+  Files::Close(List);
   TextZND::New_Line(1);
 
   TextZND::Put("Reverse sorting by evaluation...");
@@ -97,20 +91,18 @@ void List_By_Rating(int Page_Length) {
   }
   // A page length of 0 (or less) lists without paging: the whole list, then one pause.
   int On_Page = 0;
-  try {
-    TextZND::Put_Line(Header);
-    while (!Files::End_Of_File(List)) {
-      TextZND::Put_Line(Files::Get_Line(List));
-      ++On_Page;
-      if (On_Page == Page_Length) {
-        On_Page = 0;
-        ConsZND::Pause(Pause_Prompt);
-        TextZND::Put_Line(Header);
-      }
+  TextZND::Put_Line(Header);
+  Files::Line_Type Line;
+  while (Files::Next_Line(List, Line)) {
+    Files::Read_Part(List, Line, 0, Line.Length,
+                     [](std::string_view Part) { TextZND::Put(Console::Printable(std::string(Part))); });
+    TextZND::New_Line(1);
+    ++On_Page;
+    if (On_Page == Page_Length) {
+      On_Page = 0;
+      ConsZND::Pause(Pause_Prompt);
+      TextZND::Put_Line(Header);
     }
-  } catch (...) {
-    Files::Close(List);
-    throw;
   }
   Files::Close(List);
   if (On_Page == 0) return;

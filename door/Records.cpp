@@ -7,8 +7,10 @@
 #include "lib/StatZN.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
+#include "platform/Console.h"
 #include "platform/Failures.h"
 #include "platform/Locks.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -52,8 +54,9 @@ void Find_User(const std::string& File_Name, const std::string& User_Name, bool&
   Downloaded = false;
   Files::Text_File_Type File;
   try {
-    Files::Open(File, FileUser_Dir + File_Name);
-  } catch (const Failure_Type&) {
+    if (!Files::Open_If_There(File, FileUser_Dir + File_Name)) return;
+  } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed("looking up the record " + File_Name, Failure);
     return;
   }
   Record_Found = true;
@@ -171,10 +174,10 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
 }
 
 void Show(const Shown_Line_Type& Line) {
-  TextZND::Put(Line.Text);
+  TextZND::Put(Console::Printable(Line.Text));
   if (Line.Old)
     Files::Read_Part(*Line.Old, Line.Line, Entry_Width, Line.Line.Length,
-                     [](std::string_view Part) { TextZND::Put(std::string(Part)); });
+                     [](std::string_view Part) { TextZND::Put(Console::Printable(std::string(Part))); });
   TextZND::New_Line(1);
 }
 

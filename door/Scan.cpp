@@ -1,6 +1,8 @@
 #include "door/Scan.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <unordered_map>
 
@@ -15,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Locks.h"
 #include "platform/Numbers.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -37,6 +40,13 @@ constexpr std::size_t Batch_Records = 512;
 // every event is recorded now.
 long Lines_Recorded_Before = 0;
 Scan_Journal::Left_Type Recorded;
+
+std::string Seconds_Since(std::chrono::steady_clock::time_point Start) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.2f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+  return Text;
+}
 
 // Columns First..Last of Line, blanks beyond its end.
 std::string Columns(const std::string& Line, int First, int Last) {
@@ -90,7 +100,7 @@ void Read_Header(const std::string& Line, const std::string& Trimmed, std::strin
   if (Opener > Name_Width - 1) return;  // no " [" beginning in columns 7-30
   Current_User = Name_Columns.substr(0, static_cast<std::size_t>(Opener - 1));
   Current_User.resize(Name_Width, ' ');
-  TextZND::Put_Line(Current_User);
+  TextZND::Put_Line(Console::Printable(Current_User));
 }
 
 // One scanned event, and where the console shows it.
@@ -98,6 +108,7 @@ struct Event_Type {
   std::string File_Name;
   Merge_Event_Type Merge;
   long Line_Number = 0;
+  std::uint64_t Offset = 0;  // where its line begins in the log
   std::size_t Shown_At = 0;  // position in the batch's console text
 };
 
@@ -109,11 +120,14 @@ struct Batch_Type {
   long Last_Line = 0;
   std::uint64_t Last_End = 0;
   std::exception_ptr Failure;  // reading the log failed after the stretch
+  std::size_t Failed_At = SIZE_MAX;  // the first event of the record that could not be written
+  std::size_t Records_Written = 0;
 
   bool Full() const { return Events.size() >= Batch_Events || Records.size() >= Batch_Records; }
 };
 
-void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Current_User, long Line_Number) {
+void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Current_User, long Line_Number,
+               std::uint64_t Offset) {
   const std::string Name_Columns = Columns(Line, 15, 26);
   int Closer = StriZN::Locate(Bracket_Closer, Name_Columns, 1);
   if (Closer == 0) Closer = 13;
@@ -122,7 +136,7 @@ void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Cu
       Without_Trailing_Blanks(Name_Columns.substr(0, static_cast<std::size_t>(Closer - 1)));
   if (!Is_Plain_Name(File_Name)) {
     // A record must never be named outside FileUser\.
-    TextZND::Put_Line(File_Name + ":  not a valid file name; not recorded.");
+    TextZND::Put_Line(Console::Printable(File_Name) + ":  not a valid file name; not recorded.");
     return;
   }
   const char Event = Column(Line, Closer + 16);
@@ -134,7 +148,7 @@ void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Cu
   auto& Of_Record = Batch.Records[Key];
   if (Of_Record.empty()) Batch.Record_Order.push_back(Key);
   Of_Record.push_back(Batch.Events.size());
-  Batch.Events.push_back({File_Name, {Entry, {}}, Line_Number, Batch.Console.size()});
+  Batch.Events.push_back({File_Name, {Entry, {}}, Line_Number, Offset, Batch.Console.size()});
 }
 
 // Reads the next stretch of the log into Batch; false when nothing was left.
@@ -154,7 +168,7 @@ bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, std::string& Curr
       } else if (Current_User != Blank_Name &&
                  Line.Head.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
                  Line_Number > Lines_Recorded_Before) {
-        Add_Event(Batch, Line.Head, Current_User, Line_Number);
+        Add_Event(Batch, Line.Head, Current_User, Line_Number, Line.Offset);
       }
     }
   } catch (...) {
@@ -178,7 +192,7 @@ void Show_Until(const Batch_Type& Batch, Shown_So_Far_Type& Shown, std::size_t L
     const Event_Type& Event = Batch.Events[Shown.Events];
     TextZND::Put(Batch.Console.substr(Shown.Text, Event.Shown_At - Shown.Text));
     Shown.Text = Event.Shown_At;
-    TextZND::Put(Event.File_Name + ":  ");
+    TextZND::Put(Console::Printable(Event.File_Name) + ":  ");
     for (const Shown_Line_Type& Line : Event.Merge.Shown) Show(Line);
   }
 }
@@ -202,7 +216,9 @@ void Record_Batch(Batch_Type& Batch) {
     for (std::size_t Number : Numbers) Merges.push_back(&Batch.Events[Number].Merge);
     try {
       Merge_Entries(Batch.Events[Numbers.front()].File_Name, Merges);
+      ++Batch.Records_Written;
     } catch (...) {
+      Batch.Failed_At = Numbers.front();
       Show_Until(Batch, Shown, Numbers.front() + 1);
       StatZN::Report_Exception("Vantorix.Update_FileUser", "Unknown");
       throw;
@@ -300,21 +316,48 @@ void Update_Log() {
   Files::Replace_Text(Log_Name, TimeZN::Image(TimeZN::Clock_Now()) + "\r\n", Files::Durability_Type::AT_CLOSE);
 }
 
-void Update_Activity() {
+bool Update_Activity() {
   std::string Current_User = Blank_Name;
   Files::Text_File_Type Log;
-  bool Logged = false;
+  bool Log_Opened = false;
   Locks::Lock_Type Creations;
+  Batch_Type Batch;
+  long Events = 0;
+  std::size_t Rewrites = 0;
+  const auto Started = std::chrono::steady_clock::now();
+  // A scan that ends early leaves its journal at the first event it did not
+  // record, so that the next run goes on from there (the events of this
+  // batch after it that were written are merged again, to the same effect).
+  const auto End_Early = [&](const std::string& How) {
+    if (Batch.Failed_At < Batch.Events.size()) {
+      const Event_Type& First = Batch.Events[Batch.Failed_At];
+      Events += static_cast<long>(Batch.Failed_At);
+      Rewrites += Batch.Records_Written;
+      if (First.Line_Number - 1 > Recorded.Lines_Done) {
+        Files::Sync_Pending();
+        Hash_Up_To(Log, Recorded, First.Offset);
+        Recorded.Lines_Done = First.Line_Number - 1;
+        Scan_Journal::Mark(Recorded);
+      }
+    }
+    Files::Close(Log);
+    Files::Drop_Traded();
+    Files::Sync_Pending();
+    Sysop_Log::Note("scan: " + std::to_string(Events) + " events recorded with " + std::to_string(Rewrites) +
+                    " record rewrites in " + Seconds_Since(Started) + " s; ended early (" + How +
+                    "); the next run goes on from the first event not recorded");
+  };
   try {
     Files::Open(Log, Activity_Log_Name);
+    Log_Opened = true;
     Update_Log();
-    Logged = true;
     // Records this run creates need no look at the whole directory each.
     Locks::Lock_Creations(Creations, FileUser_Dir);
     long Line_Number = 0;
-    Batch_Type Batch;
     while (Read_Batch(Log, Batch, Current_User, Line_Number)) {
       Record_Batch(Batch);
+      Events += static_cast<long>(Batch.Events.size());
+      Rewrites += Batch.Records_Written;
       if (Batch.Last_Line > Recorded.Lines_Done) {
         // The records first: a journal on the disk never counts more than they hold.
         Files::Sync_Pending();
@@ -324,25 +367,36 @@ void Update_Activity() {
       }
       if (Batch.Failure) std::rethrow_exception(Batch.Failure);
     }
-    Files::Close(Log);
-  } catch (const Name_Error_Type&) {
-    Files::Close(Log);
-    Files::Drop_Traded();
+  } catch (const Name_Error_Type& Failure) {
     TextZND::Put_Line(Activity_Log_Name + " is not in the working directory.");
+    if (!Log_Opened && Failure.Error == DOS_Error_Type::FILE_NOT_FOUND) {
+      Sysop_Log::Note("scan: no " + Activity_Log_Name + "; nothing to scan");
+      return true;
+    }
+    Sysop_Log::Failed("scan", Failure);
+    End_Early("a file or directory is missing");
+    return false;
   } catch (...) {
-    Files::Close(Log);
-    Files::Drop_Traded();
-    // A failure ends the scan for good: what it did not record counts as
-    // previously scanned next time.
-    if (Logged) Scan_Journal::End();
+    try {
+      throw;
+    } catch (const Failure_Type& Failure) {
+      Sysop_Log::Failed("scan", Failure);
+    } catch (...) {
+      Sysop_Log::Failed("scan", "an unknown failure");
+    }
+    End_Early("a failure");
     StatZN::Report_Exception("Vantorix.Update_Activity", "Unknown");
     throw;
   }
+  Files::Close(Log);
   Locks::Release(Creations);
   Files::Drop_Traded();
   // The records were replaced without a sync each: one sync for all of them.
   Files::Sync_Pending();
-  if (Logged) Scan_Journal::End();
+  Scan_Journal::End();
+  Sysop_Log::Note("scan: " + std::to_string(Events) + " events recorded with " + std::to_string(Rewrites) +
+                  " record rewrites in " + Seconds_Since(Started) + " s; completed");
+  return true;
 }
 
 }  // namespace Vantorix

@@ -23,11 +23,13 @@ namespace Vantorix {
 // every dated event is new.
 inline TimeZN::Date_Time_Type Last_Scan_Time = TimeZN::Value("1980/01/01 00:00:00.00");
 
-// Records the uploads and downloads logged since the previous scan. A missing
+// Records the uploads and downloads logged since the previous scan; true
+// when it completed (a missing Activity.Log is nothing to scan). A missing
 // Activity.Log, and any name error during the scan (a missing FileUser\), end
 // the scan with one console line and a normal return; other failures are
-// reported and passed on.
-void Update_Activity();
+// reported and passed on. A scan that ends early leaves its journal, so that
+// the next one records the events it did not.
+bool Update_Activity();
 
 // Reads Last_Scan_Time from Vantorix.Log (a missing, empty or unreadable time
 // leaves it alone) and stores the clock's time there for the next scan.

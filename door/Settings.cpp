@@ -9,6 +9,7 @@
 #include "lib/FloaZND.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -16,34 +17,47 @@ namespace {
 
 constexpr double Default_Compensation = 1.1;
 constexpr int Default_Bias_Count = 30;
+constexpr int Default_Idle_Limit = 5;
 
-double Compensation_Of(const std::string& Line) {
+// Each conversion gives false when the line holds no such setting.
+bool Compensation_Of(const std::string& Line, double& Value) {
   try {
-    double Value = 0.0;
     int Last = 0;
     FloaZND::Get(Line, Value, Last);
-    return Value;
+    return true;
   } catch (const Data_Error_Type&) {
   }
   std::int64_t Whole = 0;
-  if (Numbers::Integer_Value(Line, Whole) && Whole >= INT32_MIN && Whole <= INT32_MAX)
-    return static_cast<double>(Whole);
-  return Default_Compensation;
+  if (!Numbers::Integer_Value(Line, Whole) || Whole < INT32_MIN || Whole > INT32_MAX) return false;
+  Value = static_cast<double>(Whole);
+  return true;
 }
 
-int Bias_Count_Of(const std::string& Line) {
+bool Bias_Count_Of(const std::string& Line, int& Value) {
   std::int64_t Whole = 0;
-  if (Numbers::Integer_Value(Line, Whole) && Whole >= 1 && Whole <= 32767)
-    return static_cast<int>(Whole);
+  if (Numbers::Integer_Value(Line, Whole) && Whole >= 1 && Whole <= 32767) {
+    Value = static_cast<int>(Whole);
+    return true;
+  }
   try {
-    double Value = 0.0;
+    double Real = 0.0;
     int Last = 0;
-    FloaZND::Get(Line, Value, Last);
-    double Nearest = std::nearbyint(Value);  // halves to even
-    if (Nearest >= 1.0 && Nearest <= 32767.0) return static_cast<int>(Nearest);
+    FloaZND::Get(Line, Real, Last);
+    const double Nearest = std::nearbyint(Real);  // halves to even
+    if (Nearest >= 1.0 && Nearest <= 32767.0) {
+      Value = static_cast<int>(Nearest);
+      return true;
+    }
   } catch (const Data_Error_Type&) {
   }
-  return Default_Bias_Count;
+  return false;
+}
+
+bool Idle_Limit_Of(const std::string& Line, int& Value) {
+  std::int64_t Whole = 0;
+  if (!Numbers::Integer_Value(Line, Whole) || Whole < 0 || Whole > 60) return false;
+  Value = static_cast<int>(Whole);
+  return true;
 }
 
 // The next line, or "" for a line too long to be a setting.
@@ -54,19 +68,39 @@ bool Next_Setting(Files::Text_File_Type& File, std::string& Text) {
   return true;
 }
 
+void Note_Default(int Number, const std::string& Text, const std::string& Default) {
+  Sysop_Log::Note("setting: line " + std::to_string(Number) + " of " + Cfg_Name + " (\"" + Text +
+                  "\") holds no valid value; the default " + Default + " is used");
+}
+
 }  // namespace
 
 void Read_Settings() {
+  Evaluation_Compensation = Default_Compensation;
+  Bias_Count = Default_Bias_Count;
+  Idle_Limit_Minutes = Default_Idle_Limit;
   try {
     Files::Text_File_Type File;
     Files::Open(File, Cfg_Name);
     std::string Text;
     Next_Setting(File, Text);
-    if (Next_Setting(File, Text)) Evaluation_Compensation = Compensation_Of(Text);
-    if (Next_Setting(File, Text)) Bias_Count = Bias_Count_Of(Text);
-  } catch (...) {
+    if (Next_Setting(File, Text) && !Compensation_Of(Text, Evaluation_Compensation)) {
+      Evaluation_Compensation = Default_Compensation;
+      Note_Default(2, Text, "1.1");
+    }
+    if (Next_Setting(File, Text) && !Bias_Count_Of(Text, Bias_Count)) {
+      Bias_Count = Default_Bias_Count;
+      Note_Default(3, Text, "30");
+    }
+    if (Next_Setting(File, Text) && !Idle_Limit_Of(Text, Idle_Limit_Minutes)) {
+      Idle_Limit_Minutes = Default_Idle_Limit;
+      Note_Default(4, Text, "5 minutes");
+    }
+  } catch (const Failure_Type& Failure) {
     Evaluation_Compensation = Default_Compensation;
     Bias_Count = Default_Bias_Count;
+    Idle_Limit_Minutes = Default_Idle_Limit;
+    Sysop_Log::Failed("reading the settings; the defaults are used", Failure);
   }
 }
 

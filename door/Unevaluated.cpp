@@ -30,19 +30,14 @@ bool List_Record(const std::string& Record_Name, const std::string& Caller_Name)
   bool Listed = false;
   Files::Text_File_Type File;
   Files::Open(File, FileUser_Dir + StriZN::Trim_Right(Record_Name));
-  try {
-    while (!Files::End_Of_File(File)) {
-      if (!Is_Unevaluated(Files::Get_Line(File), Caller_Name)) continue;
-      Listed = true;
-      TextZND::New_Line(1);
-      TextZND::Put_Line(Record_Name);
-      TextZND::Put_Line(Hint);
-    }
-  } catch (...) {
-    Files::Close(File);
-    throw;
+  Files::Line_Type Line;
+  while (Files::Next_Line(File, Line)) {
+    if (!Is_Unevaluated(Line.Head, Caller_Name)) continue;
+    Listed = true;
+    TextZND::New_Line(1);
+    TextZND::Put_Line(Record_Name);
+    TextZND::Put_Line(Hint);
   }
-  Files::Close(File);
   return Listed;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "platform/Files.h"
+#include "platform/Sysop_Log.h"
 
 namespace Vantorix {
 
@@ -51,9 +52,13 @@ void Read_Use_List(const std::string& List_Name, const std::vector<std::string>&
     Files::Line_Type Line;
     while (!Wanted.empty() && Files::Next_Line(File, Line)) Files::Read_Part(File, Line, 0, Line.Length, Look_In);
     List.Complete = true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& Failure) {
     // As the one-name scan, a failure only tells about the names not yet found.
     List.Complete = false;
+    if (const auto* File_Failure = dynamic_cast<const Failure_Type*>(&Failure))
+      Sysop_Log::Failed("reading " + List_Name, *File_Failure);
+    else
+      Sysop_Log::Failed("reading " + List_Name, Failure.what());
   }
 }
 

@@ -1,5 +1,6 @@
 // The executable the BBS starts. Arguments other than --help and --version
-// are ignored; the exit code is 0 in every case, after a failure too.
+// are ignored; the exit code is 0, but 1 for a maintenance run that did not
+// complete.
 #include <new>
 
 #include "door/Driver.h"
@@ -9,10 +10,11 @@
 int main(int Count, char** Arguments) {
   if (Vantorix::Answer_Options(Count, Arguments)) return 0;
   Console::Start();
+  int Status = 1;
   try {
-    Vantorix::Main();
+    Status = Vantorix::Main();
   } catch (...) {
   }
   Console::Restore();
-  return 0;
+  return Status;
 }

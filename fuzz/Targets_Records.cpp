@@ -262,9 +262,12 @@ void Use_List(const std::string& Input) {
     Fuzz_Support::Console_Feed_Type Console;
     Vantorix::Purge();
   }
+  // A list that names none of them is refused: nothing is purged.
+  bool Names_One = false;
+  for (const std::string& Name : Records) Names_One = Names_One || FileZN::Scan("Vantorix.Use", Name, false) > 0;
   for (const std::string& Name : Records) {
     const bool Kept = Fuzz_Support::Exists("FileUser/" + Trimmed(Name));
-    Check(Kept == (FileZN::Scan("Vantorix.Use", Name, false) > 0),
+    Check(Kept == (!Names_One || FileZN::Scan("Vantorix.Use", Name, false) > 0),
           "the purge " + std::string(Kept ? "kept" : "deleted") + " \"" + Name +
               "\" against the list");
   }

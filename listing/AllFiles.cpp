@@ -1,11 +1,17 @@
 #include "listing/AllFiles.h"
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+
 #include "bbsdata/WC_Type.h"
 #include "lib/StriZN.h"
 #include "listing/Extract.h"
 #include "listing/Report.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/Failures.h"
+#include "platform/Sysop_Log.h"
 
 namespace AllFiles {
 
@@ -34,15 +40,31 @@ void Build_Listing() {
   Write_Report(Area_Count, BBS_Name, Telephone);
 }
 
-void Generate() {
+bool Generate() {
+  const auto Started = std::chrono::steady_clock::now();
+  Files_Listed = 0;
+  std::string Outcome = "completed";
   try {
     Build_Listing();
   } catch (...) {
+    try {
+      throw;
+    } catch (const Failure_Type& Failure) {
+      Sysop_Log::Failed("listing", Failure);
+    } catch (...) {
+      Sysop_Log::Failed("listing", "an unknown failure");
+    }
+    Outcome = "could not be finished; the last complete AllFiles.Txt stays";
     // Whatever failed, the maintenance run goes on as after a finished listing.
     Console::Std_Put_Line("AllFiles.Txt could not be finished.");
     Console::Std_Put_Line("Delaying 5 seconds before returning...");
     Clock::Delay(5.0);
   }
+  char Seconds[32];
+  std::snprintf(Seconds, sizeof Seconds, "%.2f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
+  Sysop_Log::Note("listing: " + std::to_string(Files_Listed) + " files listed in " + Seconds + " s; " + Outcome);
+  return Outcome == "completed";
 }
 
 }  // namespace AllFiles

@@ -9,7 +9,10 @@ namespace AllFiles {
 void Build_Listing();
 
 // Build_Listing, with every failure turned into the two closing lines and a
-// five-second delay; always returns.
-void Generate();
+// five-second delay; always returns, true when the listing was finished.
+bool Generate();
+
+// The files the last listing wrote into its areas' work files.
+inline long Files_Listed = 0;
 
 }  // namespace AllFiles

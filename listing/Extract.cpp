@@ -5,6 +5,7 @@
 #include "bbsdata/Coding.h"
 #include "bbsdata/WC_Type.h"
 #include "bbsdata/Eval_Record.h"
+#include "listing/AllFiles.h"
 #include "lib/DiskZND.h"
 #include "platform/Failures.h"
 #include "lib/FloaZND.h"
@@ -90,6 +91,7 @@ void Extract_Record(Files::Text_File_Type& Pre, const Bytes_Type& Record, int Ar
   WC_Type::Put(Pre, WC_Type::Slice(Record, Uploader_Offset, Uploader_Width), false);
   Files::Put(Pre, " ");
   WC_Type::Put_Line(Pre, WC_Type::Slice(Record, Description_Offset, Description_Width), true);
+  ++Files_Listed;
 }
 
 // Closes files on a failure path without hiding the failure being raised.

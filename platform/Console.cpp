@@ -165,6 +165,12 @@ void Write(std::string_view Bytes) {
 
 void Divert(std::string* Into) { Diverted = Into; }
 
+std::string Printable(std::string Text) {
+  for (char& Letter : Text)
+    if (static_cast<unsigned char>(Letter) < 32 || Letter == 127) Letter = ' ';
+  return Text;
+}
+
 // A hung-up line loses the output, as DOS would.
 void Flush() {
   if (Pending.empty()) return;

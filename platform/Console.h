@@ -26,6 +26,11 @@ void Write(std::string_view Bytes);
 // Writes out what Write gathered.
 void Flush();
 
+// Text from a file or a caller as the console shows it: codes 0-31 and 127
+// as blanks, so that no such text can move the cursor, clear a screen or
+// end a line.
+std::string Printable(std::string Text);
+
 // While Into is set, Write appends to it instead: a job that works out its
 // console lines ahead of the work they report collects them so, in order.
 void Divert(std::string* Into);

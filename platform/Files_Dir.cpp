@@ -10,6 +10,7 @@
 #include "platform/Directory.h"
 #include "platform/Failures.h"
 #include "platform/Files.h"
+#include "platform/Sysop_Log.h"
 
 namespace Files {
 
@@ -129,7 +130,10 @@ DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& En
   Directory::Split(Dos_Template, Dos_Directory, Name);
   DOS_Error_Type Error;
   Directory_Type* Dir = Directory_Of(Dos_Directory, Error);
-  if (!Dir) return Error == DOS_Error_Type::FILE_NOT_FOUND ? DOS_Error_Type::PATH_NOT_FOUND : Error;
+  if (!Dir) {
+    Sysop_Log::Failed("listing the directory " + Dos_Directory, Dos_Error::Image(Error));
+    return Error == DOS_Error_Type::FILE_NOT_FOUND ? DOS_Error_Type::PATH_NOT_FOUND : Error;
+  }
   struct stat Info {};
   if (Name.find_first_of("*?") == std::string::npos) {
     // A plain name: found through the index, without reading the directory.
@@ -139,7 +143,10 @@ DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& En
   }
   std::vector<Directory::Name_Type> Names;
   Error = Directory::Read(*Dir, Names);
-  if (Error != DOS_Error_Type::OK) return Error;
+  if (Error != DOS_Error_Type::OK) {
+    Sysop_Log::Failed("listing the directory", Failure_Type(Dir->Host, Error, 0));
+    return Error;
+  }
   const std::string Template_Pattern = Pattern_Of(Name);
   for (const Directory::Name_Type& Each : Names)
     if (Matches(Template_Pattern, Each.Real) && Listed(*Dir, Each.Real, Each.Type, Info))
@@ -157,7 +164,9 @@ DOS_Error_Type Delete(const std::string& Dos_Name) {
   if (Real.empty()) Real = Leaf;
   if (unlinkat(Dir->Fd.Fd, Real.c_str(), 0) != 0) {
     const int Errno = errno;
-    return Errno == EISDIR ? DOS_Error_Type::ACCESS_DENIED : Directory::Error_Of(*Dir, Errno);
+    const DOS_Error_Type Error = Errno == EISDIR ? DOS_Error_Type::ACCESS_DENIED : Directory::Error_Of(*Dir, Errno);
+    Sysop_Log::Failed("deleting", Failure_Type(Directory::Host_Of(*Dir, Real), Error, Errno));
+    return Error;
   }
   Directory::Removed(*Dir, Real);
   return DOS_Error_Type::OK;
@@ -180,7 +189,10 @@ DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name) 
   if (Result != 0 && errno == EINVAL) Result = renameat(From->Fd.Fd, Old_Real.c_str(), To->Fd.Fd, New_Leaf.c_str());
   if (Result != 0) {
     const int Errno = errno;
-    return Errno == EEXIST || Errno == ENOTEMPTY ? DOS_Error_Type::ACCESS_DENIED : Directory::Error_Of(*To, Errno);
+    const DOS_Error_Type Error =
+        Errno == EEXIST || Errno == ENOTEMPTY ? DOS_Error_Type::ACCESS_DENIED : Directory::Error_Of(*To, Errno);
+    Sysop_Log::Failed("renaming " + Old_Real, Failure_Type(Directory::Host_Of(*To, New_Leaf), Error, Errno));
+    return Error;
   }
   Directory::Removed(*From, Old_Real);
   Directory::Added(*To, New_Leaf);

@@ -6,6 +6,7 @@
 
 #include "platform/Failures.h"
 #include "platform/Files.h"
+#include "platform/Sysop_Log.h"
 
 namespace Sort {
 
@@ -42,8 +43,10 @@ DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_
     Files::Open(File, In);
     while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File) + '\r');
   } catch (const Name_Error_Type& Failure) {
+    Sysop_Log::Failed("sorting", Failure);
     return Failures::Literal_Of(Failure, DOS_Error_Type::FILE_NOT_FOUND);
   } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed("sorting", Failure);
     return Failures::Literal_Of(Failure, DOS_Error_Type::READ_ERROR);
   }
 
@@ -68,8 +71,10 @@ DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_
     // A derived file, rebuilt by every sort: replaced whole, but not worth a sync.
     Files::Replace_Text(Out, Content, Files::Durability_Type::DEFERRED);
   } catch (const Name_Error_Type& Failure) {
+    Sysop_Log::Failed("writing the sorted lines", Failure);
     return Failures::Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
   } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed("writing the sorted lines", Failure);
     return Failures::Literal_Of(Failure, DOS_Error_Type::WRITE_ERROR);
   }
   return DOS_Error_Type::OK;

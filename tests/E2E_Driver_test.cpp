@@ -45,9 +45,9 @@ std::string Random_User(unsigned Seed) {
   return User_Record_Bytes(Values);
 }
 
-void Expect_Normal_Exit(const Run_Result_Type& Run) {
+void Expect_Normal_Exit(const Run_Result_Type& Run, int Status = 0) {
   EXPECT_TRUE(Run.Exited) << Run.Output;
-  EXPECT_EQ(Run.Exit_Status, 0);
+  EXPECT_EQ(Run.Exit_Status, Status);
   EXPECT_FALSE(Run.Timed_Out);
 }
 
@@ -56,7 +56,7 @@ void Expect_Normal_Exit(const Run_Result_Type& Run) {
 TEST(Driver, EmptyDirectoryIsAMaintenanceRun) {
   Scratch_Dir Dir;
   Run_Result_Type Run = Run_Piped(Dir.Path, "");
-  Expect_Normal_Exit(Run);
+  Expect_Normal_Exit(Run, 1);  // its listing has no MakeWild.Dat
   ASSERT_EQ(Run.Output.substr(0, Opening.size() + 28 + Not_Present.size()),
             Opening + "Error in Door_Sys, Line 0.\n\r" + Not_Present);
   EXPECT_NE(Run.Output.find("\n\rCreating AllFiles.Txt...\n\r"), std::string::npos);

@@ -148,7 +148,7 @@ TEST(Full_Disk, ScanBeyondAFileSizeLimitStopsAtTheRecordItCannotWrite) {
   TS::Write_File("FileUser/BIG.ZIP", Big);
   Write_Download_Log({"NEW.ZIP", "BIG.ZIP", "LATE.ZIP"});
   const auto Run = Run_Limited("", 1);
-  Expect_Normal_End(Run);
+  Expect_Normal_End(Run, 1);
   const std::string John = Entry("JOHN SMITH", ' ', 'D', ' ');
   const std::string Expected = "Scanning Activity.Log...\n\rCreating Vantorix.Log...\n\r"
                                "1994/05/06 10:00 " + John.substr(0, 25) + End +
@@ -160,6 +160,7 @@ TEST(Full_Disk, ScanBeyondAFileSizeLimitStopsAtTheRecordItCannotWrite) {
   EXPECT_EQ(Run.Files.at("FileUser/BIG.ZIP"), Big);
   EXPECT_EQ(Run.Files.count("FileUser/LATE.ZIP"), 0u);
   Expect_No_Work_Files(Run);
+  Expect_Journal_Left(Run);
 }
 
 // The work files fit, the listing itself does not: every line before the
@@ -169,7 +170,7 @@ TEST(Full_Disk, ListingBeyondAFileSizeLimitIsReportedUnfinishedAndKeepsTheOldOne
   Write_Listing_Board(3);
   TS::Write_File("AllFiles.Txt", "the last complete listing\r\n");
   const auto Run = Run_Limited("", 1);
-  Expect_Normal_End(Run);
+  Expect_Normal_End(Run, 1);
   EXPECT_EQ(Listing_Output(Run), "Loading MakeWild.Dat...MaxFileAreas:      1\r\n"
                                  "Reverse sorting by evaluation...OK\r\n"
                                  "Deleting All00001.Pre...OK\r\n"
@@ -232,7 +233,7 @@ TEST(Full_Disk, SortedAreaThatDoesNotFitShowsTheErrorAndEndsTheListing) {
   TS::Write_File("AllFiles.Txt", "yesterday's listing\r\n");
   Leave_Free_Pages(2);  // the 60 lines of All00001.Pre take about 5000 bytes
   const auto Run = Run_Here("");
-  Expect_Normal_End(Run);
+  Expect_Normal_End(Run, 1);
   EXPECT_EQ(Listing_Output(Run), "Loading MakeWild.Dat...MaxFileAreas:      1\r\n"
                                  "Reverse sorting by evaluation...WRITE_ERROR\r\n"
                                  "Deleting All00001.Pre...OK\r\n" +
@@ -300,6 +301,8 @@ TEST(Read_Only_Records, ResortWorksAndThePurgeStopsAtTheFirstRecord) {
   Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", "nothing listed\r\n"}};
   Write_Board(Board);
   const std::string First = Walk_Order().at(0);
+  // The list names the other record: the purge tries to delete the first.
+  TS::Write_File("Vantorix.Use", Walk_Order().at(1) + "\r\n");
   Mount_Type Records;
   SKIP_WITHOUT(Make_Read_Only(Records, "FileUser"), "read-only bind mount");
   const auto Run = Run_Here("4\r6\r0\r");
@@ -340,12 +343,13 @@ TEST(Read_Only_Records, ScanEndsAtTheFirstRecordThroughTheOuterPath) {
   Mount_Type Records;
   SKIP_WITHOUT(Make_Read_Only(Records, "FileUser"), "read-only bind mount");
   const auto Run = Run_Here("");
-  Expect_Normal_End(Run);
+  Expect_Normal_End(Run, 1);
   const std::string Expected = "FOO.ZIP:  " + Entry("JOHN SMITH", ' ', 'D', ' ') + End + Scan_Reports + Outer_Failure;
   EXPECT_TRUE(Run.Output.ends_with(Expected)) << Run.Output;
   EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("ANN OTHER", 'Y'));
   EXPECT_EQ(Run.Files.count("FileUser/NEW.ZIP"), 0u);
   Expect_No_Work_Files(Run);
+  Expect_Journal_Left(Run);
 }
 
 }  // namespace

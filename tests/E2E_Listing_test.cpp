@@ -233,7 +233,7 @@ TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
   TS::Real_Delays = false;
   EXPECT_GE(Seconds_Now() - Start, 4.9);
   EXPECT_TRUE(Result.Exited);
-  EXPECT_EQ(Result.Exit_Status, 0);
+  EXPECT_EQ(Result.Exit_Status, 1);  // a maintenance run that did not complete
   EXPECT_EQ(Listing_Output(Result),
             "Loading MakeWild.Dat...A copy of MakeWild.Dat is not in the working directory.\r\n" +
                 Could_Not_Finish);
@@ -253,7 +253,7 @@ TEST(E2E_Listing, BadRecordInArea3Of5KeepsTheWorkFilesOfAreas1To3) {
   Entries.push_back(File("C1.ZIP", 1, "after the bad record"));
   Board_Dir Board(&Config, Entries, nullptr, {});
   const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
-  EXPECT_EQ(Result.Exit_Status, 0);
+  EXPECT_EQ(Result.Exit_Status, 1);
   EXPECT_EQ(Listing_Output(Result),
             "Loading MakeWild.Dat...MaxFileAreas:      5\r\n"
             "Reverse sorting by evaluation...OK\r\nDeleting All00001.Pre...OK\r\n"

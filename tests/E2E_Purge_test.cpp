@@ -172,6 +172,8 @@ TEST(Purge, FirstUndeletableRecordEndsThePurgeWithTheError) {
   Board.Files.push_back({"Vantorix.Use", "nothing listed\r\n"});
   Write_Board(Board);
   ASSERT_EQ(symlink("/proc/self", "FileUser"), 0);
+  // The list names the last record: the purge tries to delete the first.
+  Test_Support::Write_File("Vantorix.Use", Walk_Order().back() + "\r\n");
   const auto R = Run_Visit("6\r0\r");
   const std::string Before = Opening() + Menu_Chosen(2, "6") + Hint + End;
   const std::string After = Menu_Chosen(4, "0") + Closing();
@@ -187,7 +189,7 @@ TEST(Purge, KeyPressedBeforeTheFirstRecordStopsItAndStaysForThePrompt) {
   Scratch_Dir Dir;
   Board_Type Board = Sysop_Board();
   Board.Records = {{"FOO.ZIP", Record("JOHN SMITH")}, {"BAR.ZIP", Record("JOHN SMITH")}};
-  Board.Files.push_back({"Vantorix.Use", ""});
+  Board.Files.push_back({"Vantorix.Use", "FOO.ZIP     \r\n"});
   Write_Board(Board);
   Test_Support::Pty_Session_Type Session;
   Test_Support::Pty_Start(Session, Dir.Path);

@@ -42,9 +42,10 @@ struct Board {
     Write_File("MakeWild.Dat", MakeWild_Bytes(Config));
     Write_File("AllFiles.Dat", "");
   }
-  Run_Result_Type Run() {
+  // Status: 0, or 1 when the scan ends early.
+  Run_Result_Type Run(int Status = 0) {
     Run_Result_Type Result = Run_Piped(Dir.Path, "");
-    EXPECT_TRUE(Result.Exited && Result.Exit_Status == 0 && !Result.Timed_Out);
+    EXPECT_TRUE(Result.Exited && Result.Exit_Status == Status && !Result.Timed_Out) << Result.Exit_Status;
     return Result;
   }
 };
@@ -222,7 +223,7 @@ TEST(E2E_Scan, UnsafeNamesAreNotRecordedAndNothingOutsideIsTouched) {
             "../EVIL.ZIP:  not a valid file name; not recorded.\n\r"
             "C:EVIL.ZIP:  not a valid file name; not recorded.\n\r"
             "..:  not a valid file name; not recorded.\n\r"
-            "A\x1b" "B.ZIP:  not a valid file name; not recorded.\n\r"
+            "A B.ZIP:  not a valid file name; not recorded.\n\r"  // no ESC reaches the console
             "SAFE.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r");
   EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
                             {"SAFE.ZIP", Entry("JOHN SMITH", ' ', 'D') + "\r\n"}}));
@@ -245,7 +246,7 @@ TEST(E2E_Scan, MissingActivityLogOrRecordDirectoryEndsOnlyTheScan) {
     Add_File(Log, "FOO.ZIP", Download_Word);
     Add_File(Log, "BAR.ZIP", Download_Word);
     Write_File("Activity.Log", Log_Text(Log));
-    Run_Result_Type R = B.Run();
+    Run_Result_Type R = B.Run(1);
     EXPECT_EQ(Scan_Output(R),
               "Creating Vantorix.Log...\n\r"
               "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"

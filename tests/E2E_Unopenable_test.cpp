@@ -143,11 +143,12 @@ TEST_P(Unopenable_Scan, EndsThroughTheOuterPath) {
   Make(GetParam(), "FileUser/FOO.ZIP");
   Write_Download_Log({"FOO.ZIP"});
   const auto Run = Run_Here("");
-  Expect_Normal_End(Run);
+  Expect_Normal_End(Run, 1);
   EXPECT_TRUE(Run.Output.ends_with("FOO.ZIP:  " + Scan_Reports + Outer_Failure))
       << Run.Output;
   EXPECT_FALSE(std::filesystem::is_regular_file("FileUser/FOO.ZIP"));
   Expect_No_Work_Files(Run);
+  Expect_Journal_Left(Run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Unopenable_Scan, ::testing::Values(Kind_Type::DIRECTORY, Kind_Type::FIFO),
@@ -165,7 +166,7 @@ TEST(Unopenable_Records, FifosInPlaceOfTheBoardsFilesNeverBlock) {
   Make(Kind_Type::FIFO, "Door.Sys");
   TS::Write_File("UserRec.Bin", Original_User_Record());
   const auto Run = Run_Here("");
-  Expect_Normal_End(Run);
+  Expect_Normal_End(Run, 1);  // the listing could not be finished
   EXPECT_NE(Run.Output.find("Door.Sys and/or UserRec.Bin are not in the working directory;\n\r"),
             std::string::npos);
   EXPECT_EQ(Listing_Output(Run),

@@ -70,21 +70,29 @@ inline Test_Support::Run_Result_Type Run_Here(const std::string& Input) {
   return Test_Support::Run_Piped(Current(), Input, VANTORIX_BINARY, {}, 20);
 }
 
-inline void Expect_Normal_End(const Test_Support::Run_Result_Type& Run) {
+// The run ended by itself with Status: 0, or 1 for a maintenance run that
+// did not complete.
+inline void Expect_Normal_End(const Test_Support::Run_Result_Type& Run, int Status = 0) {
   EXPECT_TRUE(Run.Exited) << (Run.Signalled ? "killed by signal " + std::to_string(Run.Signal) : "")
                           << (Run.Timed_Out ? "timed out" : "") << "\n" << Run.Output;
-  EXPECT_EQ(Run.Exit_Status, 0);
+  EXPECT_EQ(Run.Exit_Status, Status);
   EXPECT_EQ(Run.Errors, "");
 }
 
-// No work file of any kind is left in the directory or in FileUser\.
+// No work file of any kind is left in the directory or in FileUser\ (the
+// journal of a scan that ended early is no work file: it stays for the next run).
 inline void Expect_No_Work_Files(const Test_Support::Run_Result_Type& Run) {
   for (const auto& [Path, Bytes] : Run.Files) {
     const std::string Leaf = std::filesystem::path(Path).filename().string();
-    EXPECT_NE(Leaf.rfind(".Vantorix", 0), 0u) << Path;
+    EXPECT_FALSE(Leaf.rfind(".Vantorix-", 0) == 0 && Leaf.ends_with(".Wrk")) << Path;
     EXPECT_NE(Leaf, "Vantorix.Tmp");
     EXPECT_FALSE(Leaf.rfind("All0", 0) == 0 && (Leaf.ends_with(".Pre") || Leaf.ends_with(".Txt"))) << Path;
   }
+}
+
+// The scan ended early and left its journal for the next run.
+inline void Expect_Journal_Left(const Test_Support::Run_Result_Type& Run) {
+  EXPECT_EQ(Run.Files.count(".Vantorix-Scan.Jnl"), 1u) << "no journal for the next run";
 }
 
 // What the run printed from the listing's announcement on.

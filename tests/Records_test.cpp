@@ -45,7 +45,10 @@ TEST(Plain_Name, RefusesNamesThatCouldLeaveTheRecordDirectory) {
                {"", false},             {".", false},           {"..", false},
                {"..\\X", false},        {"A/B", false},         {"C:FOO", false},
                {"A\tB", false},         {"A\x7f", false},       {"...", false},
-               {".WALK.LCK", false},    {".Create.Lck", false}, {"A..ZIP", true}};
+               {".WALK.LCK", false},    {".Create.Lck", false}, {"A..ZIP", false},
+               // Only 8.3 names, which the walks list, rate and purge.
+               {"ABCDEFGHIJKL", false}, {"A B", false},         {"A.B.C", false},
+               {"ABC.ZIPS", false},     {"NAME.", false},       {"readme", true}};
   for (const Case& C : Cases) EXPECT_EQ(Vantorix::Is_Plain_Name(C.Name), C.Plain) << C.Name;
 }
 

@@ -13,6 +13,7 @@
 
 #include "door/Scan.h"
 #include "door/Scan_Journal.h"
+#include "platform/Console.h"
 #include "platform/Failures.h"
 #include "lib/TimeZN.h"
 #include "tests/support/Console_Capture.h"
@@ -272,11 +273,10 @@ TEST_F(Scan_Test, ReadsTheFileNameUpToTheFirstBracketWithinTwelveColumns) {
   Add_Noise(Log, "      * File [SHORT.ZIP");          // ends early: blanks are no part of it
   Add_Noise(Log, "      * File [X.ZIP]Uploaded");     // letter at p+16 is "p"
   Add_Noise(Log, "      * File [Y.ZIP] U");
-  Scan(Log);
-  EXPECT_EQ(Records(), (std::vector<std::string>{"ABCDEFGH.ZIP", "ABCDEFGHIJKL", "SHORT.ZIP",
-                                                 "X.ZIP", "Y.ZIP"}));
+  // Twelve columns without a dot are no 8.3 name: no walk could list it.
+  EXPECT_NE(Scan(Log).find("ABCDEFGHIJKL:  not a valid file name; not recorded.\n\r"), std::string::npos);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"ABCDEFGH.ZIP", "SHORT.ZIP", "X.ZIP", "Y.ZIP"}));
   EXPECT_EQ(Read_File("FileUser/ABCDEFGH.ZIP"), Entry("JOHN SMITH", ' ', 'D') + "\r\n");
-  EXPECT_EQ(Read_File("FileUser/ABCDEFGHIJKL"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
   EXPECT_EQ(Read_File("FileUser/SHORT.ZIP"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
   EXPECT_EQ(Read_File("FileUser/X.ZIP"), Entry("JOHN SMITH", ' ', ' ') + "\r\n");
   EXPECT_EQ(Read_File("FileUser/Y.ZIP"), Entry("JOHN SMITH", 'U', ' ') + "\r\n");
@@ -290,8 +290,8 @@ TEST_F(Scan_Test, UnsafeFileNamesAreNotRecorded) {
   for (const std::string& Name : Unsafe) Add_File(Log, Name, Download_Word);
   Add_File(Log, "OK.ZIP", Download_Word);
   std::string Expected = "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r";
-  for (const std::string& Name : Unsafe)
-    Expected += Name + ":  not a valid file name; not recorded.\n\r";
+  for (const std::string& Name : Unsafe)  // a control byte shows as a blank
+    Expected += Console::Printable(Name) + ":  not a valid file name; not recorded.\n\r";
   Expected += "OK.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r";
   EXPECT_EQ(Scan_Lines(Log), Expected);
   EXPECT_EQ(All_Files(), (std::vector<std::string>{"Activity.Log", "FileUser", "FileUser/OK.ZIP",
@@ -392,7 +392,8 @@ TEST_F(Scan_Test, MissingRecordDirectoryEndsTheScanNormally) {
             "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
             "FOO.ZIP:  Unknown exception raised in Vantorix.Update_FileUser!\n\r"
             "Activity.Log is not in the working directory.\n\r");
-  EXPECT_EQ(All_Files(), (std::vector<std::string>{"Activity.Log", "Vantorix.Log"}));
+  // The journal stays: the next run records these events once FileUser\ is back.
+  EXPECT_EQ(All_Files(), (std::vector<std::string>{".Vantorix-Scan.Jnl", "Activity.Log", "Vantorix.Log"}));
 }
 
 TEST_F(Scan_Test, FailureToWriteARecordIsReportedAndPassedOn) {
