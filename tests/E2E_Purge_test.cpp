@@ -185,6 +185,24 @@ TEST(Purge, FirstUndeletableRecordEndsThePurgeWithTheError) {
   EXPECT_EQ(Line.substr(12), "ACCESS_DENIED" + End) << Line;
 }
 
+// A list that names none of the records is the wrong file (empty, garbage,
+// cut short): purging by it would delete every record. It is refused.
+TEST(Purge, ListThatNamesNoRecordIsRefusedAndNothingIsDeleted) {
+  for (const std::string& List : {std::string("hello\r\n"), std::string(""), std::string("\x1a")}) {
+    SCOPED_TRACE(List);
+    Scratch_Dir Dir;
+    Board_Type Board = Sysop_Board();
+    Board.Records = {{"FOO.ZIP", Record("JOHN SMITH")}, {"BAR.ZIP", Record("JOHN SMITH")}};
+    Board.Files.push_back({"Vantorix.Use", List});
+    Write_Board(Board);
+    const auto R = Run_Visit("6\r\r0\r");
+    EXPECT_EQ(R.Output, Opening() + Menu_Chosen(2, "6") +
+                            Screen({Hint, "Vantorix.Use names none of the records; nothing purged."}) + Paused +
+                            Menu_Chosen(4, "0") + Closing());
+    EXPECT_EQ(R.Files.count("FileUser/FOO.ZIP") + R.Files.count("FileUser/BAR.ZIP"), 2u);
+  }
+}
+
 TEST(Purge, KeyPressedBeforeTheFirstRecordStopsItAndStaysForThePrompt) {
   Scratch_Dir Dir;
   Board_Type Board = Sysop_Board();

@@ -38,6 +38,7 @@ struct Exit_Type {
   bool Signalled = false;   // killed by Signal (not counting our kill after a timeout)
   int Signal = 0;
   bool Timed_Out = false;   // did not end in time and was killed
+  long Peak_KiB = 0;        // Wait_For: its peak resident memory
 };
 
 struct Run_Result_Type : Exit_Type {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,9 +46,11 @@ pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
 
 Exit_Type Wait_For(pid_t Pid) {
   int Status = 0;
-  while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  rusage Usage{};
+  while (wait4(Pid, &Status, 0, &Usage) < 0 && errno == EINTR) {
   }
   Exit_Type Exit;
+  Exit.Peak_KiB = Usage.ru_maxrss;
   if (WIFEXITED(Status)) {
     Exit.Exited = true;
     Exit.Exit_Status = WEXITSTATUS(Status);

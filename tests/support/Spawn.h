@@ -22,7 +22,7 @@ pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
             const std::string& Output_Path, const std::string& Errors_Path,
             const std::string& Program = VANTORIX_BINARY);
 
-// Waits for the child to end (retrying on EINTR) and says how.
+// Waits for the child to end (retrying on EINTR) and says how, with its peak memory.
 Exit_Type Wait_For(pid_t Pid);
 
 // SIGKILL to the child's process group, then waits for it.

@@ -1,0 +1,187 @@
+// The SysOp's unattended night: a run that cannot finish loses no event and
+// says so (exit status, the SysOp's log), hostile bytes in the board's files
+// reach neither the console nor the listing, and memory stays bounded
+// whatever the files hold.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/Fault_Fixture.h"
+#include "tests/support/Spawn.h"
+
+namespace {
+
+using namespace Fault;
+namespace TS = Test_Support;
+namespace BF = Board_Fixtures;
+
+const std::string John = Entry("JOHN SMITH", ' ', 'D', ' ');
+
+// While alive, the door's runs append the SysOp's log to a file of the test.
+struct Log_File_Type {
+  std::string Path = std::filesystem::absolute("Sysop.Log.test").string();
+  Log_File_Type() { setenv("VANTORIX_LOG", Path.c_str(), 1); }
+  ~Log_File_Type() { unsetenv("VANTORIX_LOG"); }
+  std::string Text() const { return TS::File_Exists(Path) ? TS::Read_File(Path) : ""; }
+};
+
+// A maintenance board: one area listing F0.ZIP, and the log of JOHN SMITH's downloads.
+void Write_Night_Board(const std::vector<std::string>& Downloads) {
+  Write_Listing_Board(1);
+  Write_Download_Log(Downloads);
+}
+
+// The board's share of records is not mounted tonight: the scan records
+// nothing and says so (exit status 1, the log names FileUser and the
+// system's error), and the next night records every event of this one.
+TEST(Night, UnmountedShareIsRecordedTheNextNight) {
+  TS::Scratch_Dir Dir;
+  Log_File_Type Log;
+  Write_Night_Board({"F0.ZIP", "NEW.ZIP"});
+  std::filesystem::remove("FileUser");
+  const auto First = Run_Here("");
+  Expect_Normal_End(First, 1);
+  EXPECT_NE(First.Output.find("Activity.Log is not in the working directory.\n\r"), std::string::npos);
+  Expect_Journal_Left(First);
+  const std::string Logged = Log.Text();
+  EXPECT_NE(Logged.find("failure: scan: FileUser"), std::string::npos) << Logged;
+  EXPECT_NE(Logged.find("No such file or directory"), std::string::npos) << Logged;
+  EXPECT_NE(Logged.find("ended early"), std::string::npos) << Logged;
+
+  std::filesystem::create_directory("FileUser");  // mounted again
+  const auto Second = Run_Here("");
+  Expect_Normal_End(Second);
+  EXPECT_EQ(Second.Files.at("FileUser/F0.ZIP"), John + "\r\n");
+  EXPECT_EQ(Second.Files.at("FileUser/NEW.ZIP"), John + "\r\n");
+  EXPECT_EQ(Second.Files.count(".Vantorix-Scan.Jnl"), 0u);
+  EXPECT_NE(Log.Text().find("scan: 2 events recorded"), std::string::npos) << Log.Text();
+}
+
+// cron learns from the exit status whether the night's run completed.
+TEST(Night, ExitStatusTellsWhetherTheMaintenanceRunCompleted) {
+  const struct {
+    const char* Name;
+    void (*Spoil)();
+    int Status;
+  } Cases[] = {
+      {"complete", [] {}, 0},
+      {"no activity log: nothing to scan", [] { std::filesystem::remove("Activity.Log"); }, 0},
+      {"no FileUser", [] { std::filesystem::remove_all("FileUser"); }, 1},
+      {"no MakeWild.Dat", [] { std::filesystem::remove("MakeWild.Dat"); }, 1},
+      {"a record that is a directory", [] { std::filesystem::create_directory("FileUser/F0.ZIP"); }, 1},
+      {"AllFiles.Dat cut short", [] { std::filesystem::resize_file("AllFiles.Dat", 100); }, 1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TS::Scratch_Dir Dir;
+    Write_Night_Board({"F0.ZIP"});
+    Case.Spoil();
+    Expect_Normal_End(Run_Here(""), Case.Status);
+  }
+}
+
+// One Ctrl-Z inside Activity.Log (a file uploaded with byte 26 in its name)
+// is a character there, not its end: what follows is still recorded.
+TEST(Night, CtrlZInsideTheLogHidesNothingAfterIt) {
+  TS::Scratch_Dir Dir;
+  Write_Listing_Board(1);
+  BF::Log_Type Log;
+  BF::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  BF::Add_File(Log, "A\x1a" "B.ZIP", BF::Download_Word);
+  BF::Add_File(Log, "LATER.ZIP", BF::Download_Word);
+  TS::Write_File("Activity.Log", BF::Log_Text(Log) + "\x1a");  // and the end-of-file mark
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_EQ(Run.Files.at("FileUser/LATER.ZIP"), John + "\r\n");
+  EXPECT_NE(Run.Output.find("A B.ZIP:  not a valid file name; not recorded."), std::string::npos);
+}
+
+// Escape sequences in a caller's name, in a record's carried-over columns
+// and in a file's description reach neither the SysOp's console nor the
+// published listing; the record keeps its bytes, which are not the door's.
+TEST(Night, ControlBytesFromTheBoardReachNeitherConsoleNorListing) {
+  TS::Scratch_Dir Dir;
+  BF::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 1;
+  TS::Write_File("MakeWild.Dat", BF::MakeWild_Bytes(Config));
+  BF::File_Entry_Values_Type File;
+  File.Filename.Text = "F0.ZIP";
+  File.Description.Text = "red \x1b[31m text\x07";
+  TS::Write_File("AllFiles.Dat", BF::All_Files_Bytes({File}));
+  std::filesystem::create_directory("FileUser");
+  const std::string Carried = Entry("EVE\x1b[2J", ' ', 'D', 'Y') + "\x1b]0;title\x07";
+  TS::Write_File("FileUser/F0.ZIP", Carried + "\r\n");
+  BF::Log_Type Log;
+  BF::Add_Header(Log, "10:00", "EVE\x1b[2J", "05/06/94");
+  BF::Add_File(Log, "F0.ZIP", BF::Download_Word);
+  TS::Write_File("Activity.Log", BF::Log_Text(Log));
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  for (const char Byte : Run.Output)
+    EXPECT_FALSE(static_cast<unsigned char>(Byte) < 32 && Byte != '\r' && Byte != '\n') << static_cast<int>(Byte);
+  for (const char Byte : Run.Files.at("AllFiles.Txt"))
+    EXPECT_FALSE(static_cast<unsigned char>(Byte) < 32 && Byte != '\r' && Byte != '\n') << static_cast<int>(Byte);
+  EXPECT_EQ(Run.Files.at("FileUser/F0.ZIP"), Entry("EVE\x1b[2J", ' ', 'D', ' ') + "\x1b]0;title\x07\r\n");
+}
+
+// A single line of 256 MiB, in Activity.Log and in a record: read in parts,
+// never held whole. The events after it are recorded, the record keeps
+// every byte, and the door's peak memory stays under 64 MiB.
+TEST(Night, QuarterGigabyteLinesStayWithinSixtyFourMebibytes) {
+  TS::Scratch_Dir Dir;
+  Write_Listing_Board(1);
+  constexpr std::size_t Huge = std::size_t{256} << 20;
+  {
+    std::ofstream Activity("Activity.Log", std::ios::binary);
+    const std::string Block(1 << 20, 'x');
+    for (std::size_t Done = 0; Done < Huge; Done += Block.size()) Activity << Block;
+    BF::Log_Type Log;
+    BF::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+    BF::Add_File(Log, "F0.ZIP", BF::Download_Word);
+    Activity << "\r\n" << BF::Log_Text(Log);
+    std::ofstream Record("FileUser/F0.ZIP", std::ios::binary);
+    Record << Entry("JOHN SMITH", 'U', ' ', 'Y');
+    for (std::size_t Done = 0; Done < Huge; Done += Block.size()) Record << Block;
+    Record << "\r\n";
+  }
+  TS::Write_File("empty.in", "");
+  const pid_t Door = TS::Spawn(Dir.Path, "empty.in", "console.out", "errors.out");
+  const TS::Exit_Type End = TS::Wait_For(Door);
+  EXPECT_TRUE(End.Exited && End.Exit_Status == 0);
+#ifndef VANTORIX_SANITIZED
+  EXPECT_LT(End.Peak_KiB, 64 * 1024) << End.Peak_KiB << " KiB";
+#endif
+  std::ifstream Record("FileUser/F0.ZIP", std::ios::binary);
+  std::string Head(28, '\0');
+  Record.read(Head.data(), 28);
+  EXPECT_EQ(Head, John);
+  EXPECT_EQ(std::filesystem::file_size("FileUser/F0.ZIP"), 28 + Huge + 2);
+  EXPECT_GT(std::filesystem::file_size("console.out"), Huge);  // the merged line, shown whole
+}
+
+// Every vote and credit, every purge and the settings that fell back are in
+// the SysOp's log, and none of it on the caller's screen.
+TEST(Night, SysopsLogHoldsVotesPurgesAndSettingsThatFellBack) {
+  TS::Scratch_Dir Dir;
+  Log_File_Type Log;
+  Board_Type Board;
+  Board.Cfg = "Vantorix settings\r\ntwo downloads\r\n30\r\n";
+  Board.Records = {{"FOO.ZIP", Voted("JOHN SMITH", ' ')}};
+  Write_Board(Board);
+  const auto Run = Run_Here("3\rFOO.ZIP\rY\r\r0\r");
+  Expect_Normal_End(Run);
+  const std::string Logged = Log.Text();
+  EXPECT_NE(Logged.find("setting: line 2 of Vantorix.Cfg (\"two downloads\")"), std::string::npos) << Logged;
+  EXPECT_NE(Logged.find("vote: JOHN SMITH voted Y on FOO.ZIP; first vote credited, downloads 17 -> "),
+            std::string::npos)
+      << Logged;
+  EXPECT_EQ(Run.Output.find("setting:"), std::string::npos);
+  EXPECT_EQ(Run.Output.find("vote:"), std::string::npos);
+}
+
+}  // namespace
