@@ -62,7 +62,8 @@ void Store(Door_Sys_Type& Door, int Line, const std::string& Buffer, int Last) {
     case 14: Door.Password = Buffer; break;
     case 19: Door.Time_Left = Count(Buffer, Last); break;
     case 21: Door.Lines_Page = Count(Buffer, Last); break;
-    case 24: Door.Last_Conf = Count(Buffer, Last); break;
+    // Boards in one common tradition leave it blank: no last conference.
+    case 24: Door.Last_Conf = Last == 0 ? 0 : Count(Buffer, Last); break;
     case 25: Door.Exp_Date = Buffer.substr(0, 8); break;
     case 27: Door.Protocol = Buffer[0]; break;
     case 28: Door.Uploads = Long_Number(Buffer, Last); break;

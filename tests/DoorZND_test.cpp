@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bbsdata/DoorZND.h"
+#include "lib/StriZN.h"
 #include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
 #include "tools/Board_Fixtures.h"
@@ -78,6 +79,7 @@ TEST(DoorZND, BadLinesFailAtTheirLine) {
       {"TimeLeftNotANumber", [](auto& F) { F.Time_Left = "9O"; }, 19},
       {"LinesPageEmpty", [](auto& F) { F.Lines_Page = ""; }, 21},
       {"LastConfTooBig", [](auto& F) { F.Last_Conf = "40000"; }, 24},
+      {"LastConfBlanks", [](auto& F) { F.Last_Conf = "  "; }, 24},
       {"UploadsBeyondLong", [](auto& F) { F.Uploads = "2147483648"; }, 28},
       {"DayKMaxDecimal", [](auto& F) { F.DayKMax = "1.5"; }, 31},
       {"UpldKbEmpty", [](auto& F) { F.Upld_Kb = ""; }, 48},
@@ -103,6 +105,17 @@ TEST(DoorZND, EmptyLine2ReportsBlankTwoFullStop) {
   std::string Output;
   EXPECT_FALSE(Load_Text(Door_Sys_Text(Fields), Door, Output));
   EXPECT_EQ(Output, "Error in Door_Sys, Line 2.\n\r");
+}
+
+// Boards in one common tradition write line 24 empty: no last conference,
+// and the caller still gets the menu. Only that line is so lenient.
+TEST(DoorZND, EmptyLine24MeansNoLastConference) {
+  Scratch_Dir Dir;
+  Door_Sys_Fields_Type Fields;
+  Fields.Last_Conf = "";
+  const Door_Sys_Type Door = Load_Good(Door_Sys_Text(Fields));
+  EXPECT_EQ(Door.Last_Conf, 0);
+  EXPECT_EQ(StriZN::Trim_Right(Door.Name_Full), "JOHN SMITH");
 }
 
 TEST(DoorZND, MoreThan32767LinesFailAt32767) {

@@ -77,6 +77,21 @@ TEST(Driver, CallerWhoQuitsAtOnceGetsHisAccountBackByteForByte) {
   EXPECT_EQ(Run.Files["Door.Sys"], Door_Sys_Text(Door_Sys_Fields_Type()));
 }
 
+// A board that leaves Door.Sys line 24 empty still gets its caller the
+// menu, not a maintenance run.
+TEST(Driver, DoorSysWithAnEmptyLine24IsACallersVisit) {
+  Scratch_Dir Dir;
+  Door_Sys_Fields_Type Door;
+  Door.Last_Conf = "";
+  const std::string User = Random_User(3);
+  Write_Caller(Door, User);
+  Run_Result_Type Run = Run_Piped(Dir.Path, "0\r");
+  Expect_Normal_Exit(Run);
+  EXPECT_NE(Run.Output.find("Please enter your option"), std::string::npos) << Run.Output;
+  EXPECT_EQ(Run.Output.find("assuming maintenance run"), std::string::npos);
+  EXPECT_EQ(Run.Files["UserRec.Bin"], User);
+}
+
 TEST(Driver, BytesAfterTheRecordAreKept) {
   Scratch_Dir Dir;
   const std::string User = Random_User(11) + std::string("\x01\xff tail of the board's own", 25);
