@@ -85,6 +85,8 @@ int Main() {
     TextZND::Put_Line("");
     if (Load_Caller(Door, User)) {
       Caller = true;
+      // A caller who types nothing holds the node; the board gives him so long.
+      Console::Set_Limits(Idle_Limit_Minutes, Door.Time_Left);
       Menu(User, Door);
       TextZND::Put_Line("Saving updated UserRec.Bin...");
       Console::Flush();  // a job's line is seen when the job begins

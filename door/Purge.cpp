@@ -82,6 +82,10 @@ void Purge() {
   };
   for (const std::string& Name : Names) {
     if (Console::Key_Waiting()) return Note_End("stopped by a key");
+    if (Console::Caller_Gone()) {
+      Note_End("stopped: the caller is gone");
+      throw Caller_Gone_Type{};
+    }
     TextZND::Put(Name);
     const std::int64_t Position = Scan_Result(List, Name);
     if (Position > 0) {
@@ -95,6 +99,8 @@ void Purge() {
         Locks::Lock_Type Record;
         Locks::Lock_Record(Record, FileUser_Dir + StriZN::Trim_Right(Name));
         DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
+        // Gone already (another node's purge): there is nothing left to purge.
+        if (Error == DOS_Error_Type::FILE_NOT_FOUND) Error = DOS_Error_Type::OK;
       } catch (const Failure_Type& Failure) {
         Sysop_Log::Failed("purging " + StriZN::Trim_Right(Name), Failure);
         Error = Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);

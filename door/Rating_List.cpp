@@ -39,10 +39,13 @@ void Rate_Records(Files::Text_File_Type& List) {
   DOS_Error_Type Error = DOS_Error_Type::OK;
   DiskZND::Find_First(FileUser_Dir + "*.*", State, Info, Error);
   while (Error == DOS_Error_Type::OK) {
+    // A caller gone lets the walk lock go at once: other nodes wait on it.
+    if (Console::Caller_Gone()) throw Caller_Gone_Type{};
     double Rating_Value = 1.0;
     int Count = 0;
-    Rating(FileUser_Dir + StriZN::Trim_Right(Info.Name), Rating_Value, Count);
-    if (Count > 0) Write_Entry(List, Rating_Value, Count, Info.Name);
+    // A record purged by another node meanwhile is no more on the list.
+    if (Rating_If_Record(FileUser_Dir + StriZN::Trim_Right(Info.Name), Rating_Value, Count) && Count > 0)
+      Write_Entry(List, Rating_Value, Count, Info.Name);
     TextZND::Put(".");
     DiskZND::Find_Next(State, Info, Error);
   }

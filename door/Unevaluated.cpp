@@ -8,6 +8,7 @@
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
 
 namespace Vantorix {
@@ -29,7 +30,8 @@ bool Is_Unevaluated(const std::string& Line, const std::string& Caller_Name) {
 bool List_Record(const std::string& Record_Name, const std::string& Caller_Name) {
   bool Listed = false;
   Files::Text_File_Type File;
-  Files::Open(File, FileUser_Dir + StriZN::Trim_Right(Record_Name));
+  // A record purged by another node meanwhile holds nothing to list.
+  if (!Files::Open_If_There(File, FileUser_Dir + StriZN::Trim_Right(Record_Name))) return false;
   Files::Line_Type Line;
   while (Files::Next_Line(File, Line)) {
     if (!Is_Unevaluated(Line.Head, Caller_Name)) continue;
@@ -55,6 +57,7 @@ void List_Unevaluated(const std::string& Caller_Name, std::string& Selected_File
   DiskZND::Find_First(FileUser_Dir + "*.*", State, Info, Error);
   // The key is polled, not taken, so it is still there for the next prompt.
   while (Error == DOS_Error_Type::OK && !Console::Key_Waiting()) {
+    if (Console::Caller_Gone()) throw Caller_Gone_Type{};
     TextZND::Put(".");
     if (List_Record(Info.Name, Caller_Name)) {
       Found = true;

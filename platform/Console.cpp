@@ -1,3 +1,4 @@
+// The console's input, its terminal mode, and the ways a caller is gone.
 #include "platform/Console.h"
 
 #include <poll.h>
@@ -5,14 +6,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <time.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/Console_State.h"
 #include "platform/Directory.h"
-#include "platform/Io.h"
 
 namespace Console {
 
@@ -23,27 +23,18 @@ constexpr unsigned char LF = 10;
 constexpr unsigned char BS = 8;
 constexpr unsigned char DEL = 127;
 constexpr unsigned char ESC = 27;
-
-// Set by the SIGHUP/SIGTERM handler; nothing else happens in signal context.
-volatile sig_atomic_t Signalled = 0;
+constexpr std::int64_t Minute_Ns = 60'000'000'000;
 
 bool Input_Ended = false;
-int Kept_Back = -1;         // a byte Key_Waiting took from fd 0 but did not consume
+int Kept_Back = -1;          // a byte Key_Waiting took from fd 0 but did not consume
 bool After_Line_CR = false;  // the last line ended with CR: a following LF or NUL is dropped
 
-// Output waiting to be written: gathered into large writes, but never held
-// past the next read, key poll, sleep or exit, nor once it is Max_Wait old.
-std::string Pending;
-std::string* Diverted = nullptr;
-std::int64_t Pending_Since = 0;  // ns, monotonic: when its first byte came
-constexpr std::size_t Pending_Limit = 64 * 1024;
-constexpr std::int64_t Max_Wait = 50'000'000;
-
-std::int64_t Monotonic_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<std::int64_t>(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
-}
+// The limits of a caller's visit (0: none) and where he stands against them.
+std::int64_t Idle_Limit = 0;
+std::int64_t Time_Up_At = 0;
+std::int64_t Last_Typed = 0;  // when he last typed a byte (or the visit began)
+bool Idle_Warned = false;
+bool Limit_Reached = false;
 
 // Whether fd 0 is a terminal: asked once (a walk polls the keyboard per record).
 int Terminal = -1;
@@ -56,13 +47,15 @@ bool Raw_Active = false;
 termios Saved_Mode{};
 bool Exit_Hook_Set = false;
 
-void On_Hang_Up(int) { Signalled = 1; }
+void On_Hang_Up(int) { State::Hung_Up = 1; }
+void On_Alarm(int) { State::Alarm = 1; }
 
-void Catch(int Signal_Number) {
+// No SA_RESTART: a blocked read, write or lock wait must return with EINTR.
+void Catch(int Signal_Number, void (*Handler)(int)) {
   struct sigaction Action {};
-  Action.sa_handler = On_Hang_Up;
+  Action.sa_handler = Handler;
   sigemptyset(&Action.sa_mask);
-  Action.sa_flags = 0;  // no SA_RESTART: a blocked read must return with EINTR
+  Action.sa_flags = 0;
   sigaction(Signal_Number, &Action, nullptr);
 }
 
@@ -85,6 +78,43 @@ void Enter_Raw_Mode() {
   if (tcsetattr(0, TCSAFLUSH, &Raw) == 0) Raw_Active = true;
 }
 
+// A line of its own amid the caller's screen.
+void Announce(const std::string& Text) { Write("\n\r" + Text + "\n\r"); }
+
+// The first moment the limits call for something, or -1 for none.
+std::int64_t Next_Deadline() {
+  std::int64_t Deadline = -1;
+  const auto Earliest = [&Deadline](std::int64_t At) { Deadline = Deadline < 0 ? At : std::min(Deadline, At); };
+  if (Idle_Limit > 0) {
+    Earliest(Last_Typed + Idle_Limit);
+    if (!Idle_Warned) Earliest(Last_Typed + std::max<std::int64_t>(Idle_Limit - Minute_Ns, 0));
+  }
+  if (Time_Up_At > 0) Earliest(Time_Up_At);
+  return Deadline;
+}
+
+// What is due now: the idle warning (the line he was typing shown again after
+// it), or the end of his visit. False once he is gone.
+bool Keep_Waiting(std::int64_t Now) {
+  if (Time_Up_At > 0 && Now >= Time_Up_At) {
+    Announce("Your time is up; returning to the BBS.");
+    Limit_Reached = true;
+    return false;
+  }
+  if (Idle_Limit > 0 && Now >= Last_Typed + Idle_Limit) {
+    Announce("Idle too long; returning to the BBS.");
+    Limit_Reached = true;
+    return false;
+  }
+  if (Idle_Limit > 0 && !Idle_Warned && Now >= Last_Typed + Idle_Limit - Minute_Ns) {
+    Idle_Warned = true;
+    const std::string Typing = State::Current_Line;
+    Announce("You have been idle; the door ends in one minute.");
+    Write(Typing);
+  }
+  return true;
+}
+
 enum class Next_Type { BYTE, GONE };
 
 // Waits for and reads one byte of fd 0. The hang-up signals are blocked except
@@ -105,16 +135,30 @@ Next_Type Next_Byte(unsigned char& Byte) {
   sigdelset(&While_Waiting, SIGHUP);
   sigdelset(&While_Waiting, SIGTERM);
   Next_Type Result = Next_Type::GONE;
-  while (!Signalled) {
+  while (!Caller_Gone()) {
+    const std::int64_t Deadline = Next_Deadline();
+    timespec Timeout{};
+    if (Deadline >= 0) {
+      const std::int64_t Left = std::max<std::int64_t>(Deadline - State::Now_Ns(), 0);
+      Timeout.tv_sec = static_cast<time_t>(Left / 1'000'000'000);
+      Timeout.tv_nsec = static_cast<long>(Left % 1'000'000'000);
+    }
     pollfd Input{0, POLLIN, 0};
-    int Ready = ppoll(&Input, 1, nullptr, &While_Waiting);
+    const int Ready = ppoll(&Input, 1, Deadline >= 0 ? &Timeout : nullptr, &While_Waiting);
+    if (Ready < 0 && errno == EINTR) continue;
     if (Ready < 0) {
-      if (errno == EINTR) continue;
       Input_Ended = true;
       break;
     }
-    ssize_t Count = read(0, &Byte, 1);
+    if (Ready == 0) {
+      if (!Keep_Waiting(State::Now_Ns())) break;
+      Flush();
+      continue;
+    }
+    const ssize_t Count = read(0, &Byte, 1);
     if (Count == 1) {
+      Last_Typed = State::Now_Ns();
+      Idle_Warned = false;
       Result = Next_Type::BYTE;
       break;
     }
@@ -135,8 +179,9 @@ void Start() {
   // A file-size limit is a full disk: the write fails and its failure path
   // runs, instead of the signal ending the run unsaved.
   signal(SIGXFSZ, SIG_IGN);
-  Catch(SIGHUP);
-  Catch(SIGTERM);
+  Catch(SIGHUP, On_Hang_Up);
+  Catch(SIGTERM, On_Hang_Up);
+  Catch(SIGALRM, On_Alarm);
   Enter_Raw_Mode();
   if (!Exit_Hook_Set) {
     Exit_Hook_Set = true;
@@ -151,31 +196,12 @@ void Restore() {
   tcsetattr(0, TCSAFLUSH, &Saved_Mode);
 }
 
-void Write(std::string_view Bytes) {
-  if (Diverted) {
-    *Diverted += Bytes;
-    return;
-  }
-  if (Bytes.empty()) return;
-  const std::int64_t Now = Monotonic_Now();
-  if (Pending.empty()) Pending_Since = Now;
-  Pending += Bytes;
-  if (Pending.size() >= Pending_Limit || Now - Pending_Since >= Max_Wait) Flush();
-}
-
-void Divert(std::string* Into) { Diverted = Into; }
-
-std::string Printable(std::string Text) {
-  for (char& Letter : Text)
-    if (static_cast<unsigned char>(Letter) < 32 || Letter == 127) Letter = ' ';
-  return Text;
-}
-
-// A hung-up line loses the output, as DOS would.
-void Flush() {
-  if (Pending.empty()) return;
-  Io::Write_All(1, Pending.data(), Pending.size());
-  Pending.clear();
+void Set_Limits(int Idle_Minutes, int Time_Left_Minutes) {
+  const std::int64_t Now = State::Now_Ns();
+  Idle_Limit = Idle_Minutes > 0 ? Idle_Minutes * Minute_Ns : 0;
+  Time_Up_At = Time_Left_Minutes > 0 ? Now + Time_Left_Minutes * Minute_Ns : 0;
+  Last_Typed = Now;
+  Idle_Warned = false;
 }
 
 std::string Read_Line(int Capacity) {
@@ -248,23 +274,22 @@ bool Key_Waiting() {
   return false;
 }
 
-bool Caller_Gone() { return Signalled != 0 || Input_Ended; }
+bool Caller_Gone() { return State::Hung_Up != 0 || Input_Ended || Limit_Reached || State::Output_Stalled; }
 
 bool Is_Terminal() { return Input_Is_Terminal(); }
-
-void Std_Put(const std::string& Text) { Write(Text); }
-
-void Std_Put_Line(const std::string& Text) { Write(Text + "\r\n"); }
 
 void Std_Get_Line() { Read_Line(1); }
 
 void Reset() {
-  Pending.clear();
+  State::Forget_Output();
   Terminal = -1;
-  Signalled = 0;
+  State::Hung_Up = 0;
   Input_Ended = false;
   Kept_Back = -1;
   After_Line_CR = false;
+  Idle_Limit = 0;
+  Time_Up_At = 0;
+  Limit_Reached = false;
 }
 
 }  // namespace Console

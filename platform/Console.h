@@ -9,9 +9,9 @@ namespace Console {
 
 // Once at program start: ignores SIGPIPE and SIGXFSZ (a write beyond a file-size
 // limit fails like one on a full disk), catches SIGHUP and SIGTERM (they only
-// set the caller-gone flag and interrupt a read), and puts fd 0 into raw mode
-// when it is a terminal. The terminal is restored by Restore, which also runs
-// at exit.
+// set the caller-gone flag and interrupt a read, a write or a lock wait) and
+// SIGALRM (the stall timer of a write), and puts fd 0 into raw mode when it
+// is a terminal. The terminal is restored by Restore, which also runs at exit.
 void Start();
 
 // Puts the terminal back as Start found it. Safe to call more than once.
@@ -23,8 +23,18 @@ void Restore();
 // socket) are ignored.
 void Write(std::string_view Bytes);
 
-// Writes out what Write gathered.
+// Writes out what Write gathered. A write that makes no progress for 60
+// seconds means that the caller is gone (as a hang-up does, which also ends
+// it); what is not written then is dropped.
 void Flush();
+
+// The limits of a caller's visit, counted from now: Idle_Minutes without a
+// byte typed, Time_Left_Minutes in all; 0 is no limit. At a prompt or a
+// pause, one minute before the idle limit the line "You have been idle; the
+// door ends in one minute." is shown once (and the line being typed again
+// after it); at a limit, "Idle too long; returning to the BBS." or "Your time
+// is up; returning to the BBS.", and the caller is gone.
+void Set_Limits(int Idle_Minutes, int Time_Left_Minutes);
 
 // Text from a file or a caller as the console shows it: codes 0-31 and 127
 // as blanks, so that no such text can move the cursor, clear a screen or
@@ -49,7 +59,8 @@ std::string Read_Line(int Capacity);
 // as a key). Never true when fd 0 is not a terminal.
 bool Key_Waiting();
 
-// True once end of input was read, a read failed, or SIGHUP/SIGTERM arrived.
+// True once end of input was read, a read failed, SIGHUP/SIGTERM arrived,
+// a limit of the visit was reached or the output stalled.
 bool Caller_Gone();
 
 // True when fd 0 is a terminal.

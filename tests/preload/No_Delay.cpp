@@ -2,12 +2,81 @@
 // the door waits on a failure path pass at once, so that of all the tests of
 // failure paths only the few that time the wait spend it. Every other sleep is
 // the real one.
+//
+// With VX_FAST_MINUTES=1 in the environment, the door's minutes pass in a
+// second each: its monotonic clock runs sixty times as fast, and the waits it
+// sets on that clock (ppoll timeouts, interval timers) are sixty times as
+// short. The idle and time limits and the stall limit can so be tested in
+// seconds; one test keeps the real minute.
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/time.h>
 #include <time.h>
+
+namespace {
+
+constexpr long long Speed = 60;
+
+template <typename Function_Type>
+Function_Type Real(const char* Name) {
+  return reinterpret_cast<Function_Type>(dlsym(RTLD_NEXT, Name));
+}
+
+bool Fast() {
+  static const bool Wanted = [] {
+    const char* Value = getenv("VX_FAST_MINUTES");
+    return Value && strcmp(Value, "1") == 0;
+  }();
+  return Wanted;
+}
+
+long long Nanoseconds(const timespec& Time) { return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec; }
+
+timespec Timespec_Of(long long Ns) {
+  timespec Time{};
+  Time.tv_sec = static_cast<time_t>(Ns / 1'000'000'000LL);
+  Time.tv_nsec = static_cast<long>(Ns % 1'000'000'000LL);
+  return Time;
+}
+
+}  // namespace
 
 extern "C" int nanosleep(const timespec* Request, timespec* Remaining) {
   if (Request && Request->tv_sec == 5 && Request->tv_nsec == 0) return 0;
-  using Nanosleep_Type = int (*)(const timespec*, timespec*);
-  static const auto Real = reinterpret_cast<Nanosleep_Type>(dlsym(RTLD_NEXT, "nanosleep"));
-  return Real(Request, Remaining);
+  static const auto Sleep = Real<int (*)(const timespec*, timespec*)>("nanosleep");
+  return Sleep(Request, Remaining);
+}
+
+extern "C" int clock_gettime(clockid_t Clock, timespec* Time) {
+  static const auto Get = Real<int (*)(clockid_t, timespec*)>("clock_gettime");
+  const int Result = Get(Clock, Time);
+  if (Result != 0 || !Fast() || Clock != CLOCK_MONOTONIC) return Result;
+  static const long long Start = [] {
+    timespec Now{};
+    Get(CLOCK_MONOTONIC, &Now);
+    return Nanoseconds(Now);
+  }();
+  *Time = Timespec_Of(Start + (Nanoseconds(*Time) - Start) * Speed);
+  return 0;
+}
+
+extern "C" int ppoll(pollfd* Fds, nfds_t Count, const timespec* Timeout, const sigset_t* Mask) {
+  static const auto Poll = Real<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
+  if (!Fast() || !Timeout) return Poll(Fds, Count, Timeout, Mask);
+  const timespec Short = Timespec_Of(Nanoseconds(*Timeout) / Speed);
+  return Poll(Fds, Count, &Short, Mask);
+}
+
+extern "C" int setitimer(int Which, const itimerval* New, itimerval* Old) {
+  static const auto Set = Real<int (*)(int, const itimerval*, itimerval*)>("setitimer");
+  if (!Fast() || !New) return Set(Which, New, Old);
+  itimerval Short = *New;
+  const long long Us = (New->it_value.tv_sec * 1'000'000LL + New->it_value.tv_usec) / Speed;
+  Short.it_value.tv_sec = static_cast<time_t>(Us / 1'000'000);
+  Short.it_value.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
+  if (Us == 0 && (New->it_value.tv_sec || New->it_value.tv_usec)) Short.it_value.tv_usec = 1;
+  return Set(Which, &Short, Old);
 }
