@@ -63,6 +63,9 @@ void Pause(const std::string& Prompt) {
   std::string Buffer(1, '\0');
   int Last = 0;
   TextZND::Get_Line(Buffer, Last);
+  // A pause a hang-up ended just returns; one that an idle or time limit
+  // ended ends the visit there, as the lines of the limit said.
+  if (Console::Limit_Reached()) throw Caller_Gone_Type{};
 }
 
 }  // namespace ConsZND

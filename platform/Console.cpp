@@ -34,7 +34,7 @@ std::int64_t Idle_Limit = 0;
 std::int64_t Time_Up_At = 0;
 std::int64_t Last_Typed = 0;  // when he last typed a byte (or the visit began)
 bool Idle_Warned = false;
-bool Limit_Reached = false;
+bool Limit_Reached_Flag = false;
 
 // Whether fd 0 is a terminal: asked once (a walk polls the keyboard per record).
 int Terminal = -1;
@@ -98,12 +98,12 @@ std::int64_t Next_Deadline() {
 bool Keep_Waiting(std::int64_t Now) {
   if (Time_Up_At > 0 && Now >= Time_Up_At) {
     Announce("Your time is up; returning to the BBS.");
-    Limit_Reached = true;
+    Limit_Reached_Flag = true;
     return false;
   }
   if (Idle_Limit > 0 && Now >= Last_Typed + Idle_Limit) {
     Announce("Idle too long; returning to the BBS.");
-    Limit_Reached = true;
+    Limit_Reached_Flag = true;
     return false;
   }
   if (Idle_Limit > 0 && !Idle_Warned && Now >= Last_Typed + Idle_Limit - Minute_Ns) {
@@ -274,7 +274,9 @@ bool Key_Waiting() {
   return false;
 }
 
-bool Caller_Gone() { return State::Hung_Up != 0 || Input_Ended || Limit_Reached || State::Output_Stalled; }
+bool Caller_Gone() { return State::Hung_Up != 0 || Input_Ended || Limit_Reached_Flag || State::Output_Stalled; }
+
+bool Limit_Reached() { return Limit_Reached_Flag; }
 
 bool Is_Terminal() { return Input_Is_Terminal(); }
 
@@ -289,7 +291,7 @@ void Reset() {
   After_Line_CR = false;
   Idle_Limit = 0;
   Time_Up_At = 0;
-  Limit_Reached = false;
+  Limit_Reached_Flag = false;
 }
 
 }  // namespace Console

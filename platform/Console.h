@@ -63,6 +63,9 @@ bool Key_Waiting();
 // a limit of the visit was reached or the output stalled.
 bool Caller_Gone();
 
+// True once an idle or time limit of the visit (Set_Limits) was reached.
+bool Limit_Reached();
+
 // True when fd 0 is a terminal.
 bool Is_Terminal();
 
