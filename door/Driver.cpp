@@ -1,6 +1,5 @@
 #include "door/Driver.h"
 
-#include <new>
 #include <string>
 
 #include "bbsdata/DoorZND.h"
@@ -44,19 +43,6 @@ void Report_Failure() {
   TextZND::New_Line(1);
   TextZND::Put_Line("Delaying 5 seconds before returning...");
   Clock::Delay(5.0);
-}
-
-// Records what escaped to the outer handler in the SysOp's log.
-void Log_Failure(const std::string& What) {
-  try {
-    throw;
-  } catch (const Failure_Type& Failure) {
-    Sysop_Log::Failed(What, Failure);
-  } catch (const std::bad_alloc&) {
-    Sysop_Log::Failed(What, "out of memory");
-  } catch (...) {
-    Sysop_Log::Failed(What, "an unknown failure");
-  }
 }
 
 void Save_After_Failure(const WC_Type::WC_User_Type& User) {
@@ -108,7 +94,7 @@ int Main() {
   } catch (...) {
     Completed = false;
     try {
-      Log_Failure(Caller ? "caller run of " + StriZN::Trim_Right(Door.Name_Full) : "maintenance run");
+      Sysop_Log::Failed(Caller ? "caller run of " + StriZN::Trim_Right(Door.Name_Full) : "maintenance run");
       Report_Failure();
     } catch (...) {
     }

@@ -377,13 +377,7 @@ bool Update_Activity() {
     End_Early("a file or directory is missing");
     return false;
   } catch (...) {
-    try {
-      throw;
-    } catch (const Failure_Type& Failure) {
-      Sysop_Log::Failed("scan", Failure);
-    } catch (...) {
-      Sysop_Log::Failed("scan", "an unknown failure");
-    }
+    Sysop_Log::Failed("scan");
     End_Early("a failure");
     StatZN::Report_Exception("Vantorix.Update_Activity", "Unknown");
     throw;

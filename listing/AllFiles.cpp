@@ -47,13 +47,7 @@ bool Generate() {
   try {
     Build_Listing();
   } catch (...) {
-    try {
-      throw;
-    } catch (const Failure_Type& Failure) {
-      Sysop_Log::Failed("listing", Failure);
-    } catch (...) {
-      Sysop_Log::Failed("listing", "an unknown failure");
-    }
+    Sysop_Log::Failed("listing");
     Outcome = "could not be finished; the last complete AllFiles.Txt stays";
     // Whatever failed, the maintenance run goes on as after a finished listing.
     Console::Std_Put_Line("AllFiles.Txt could not be finished.");

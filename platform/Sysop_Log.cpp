@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/Console.h"
 #include "platform/Failures.h"
@@ -63,5 +64,17 @@ void Failed(const std::string& What, const Failure_Type& Failure) {
 }
 
 void Failed(const std::string& What, const std::string& Why) { Note("failure: " + What + ": " + Why); }
+
+void Failed(const std::string& What) {
+  try {
+    throw;
+  } catch (const Failure_Type& Failure) {
+    Failed(What, Failure);
+  } catch (const std::bad_alloc&) {
+    Failed(What, "out of memory");
+  } catch (...) {
+    Failed(What, "an unknown failure");
+  }
+}
 
 }  // namespace Sysop_Log

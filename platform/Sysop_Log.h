@@ -26,4 +26,7 @@ void Failed(const std::string& What, const Failure_Type& Failure);
 // Records a failure that carries no file or system error.
 void Failed(const std::string& What, const std::string& Why);
 
+// Inside a handler: records the failure being handled, whatever its kind.
+void Failed(const std::string& What);
+
 }  // namespace Sysop_Log
