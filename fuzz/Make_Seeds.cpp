@@ -14,7 +14,6 @@
 
 namespace {
 
-using namespace Test_Support;
 using namespace Board_Fixtures;
 const std::string Cut = Fuzz_Support::Separator;
 

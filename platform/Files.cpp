@@ -80,20 +80,27 @@ Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct sta
 // Appends the next block of the file to the buffer, dropping what was
 // delivered; false at the end. The file ends where it ended when it was
 // opened: a short read there needs no second read to be sure.
+// Appends the next block of Fd to Buffer; how many bytes came (0 at the end).
+// Read into a block of its own, so that a small file does not cost a cleared
+// block of Block_Size in its buffer per read.
+std::size_t Append_Block(int Fd, const std::string& Host, std::string& Buffer) {
+  static char Block[Block_Size];
+  ssize_t Count;
+  do Count = read(Fd, Block, Block_Size);
+  while (Count < 0 && errno == EINTR);
+  if (Count < 0) Failures::Raise(Host, Read_Error_Of(errno), errno);
+  Buffer.append(Block, static_cast<std::size_t>(Count));
+  return static_cast<std::size_t>(Count);
+}
+
 bool Fill(Text_File_Type& File) {
   if (File.At_End) return false;
   File.Buffer.erase(0, File.Next);
   File.Buffer_Offset += File.Next;
   File.Next = 0;
-  static char Block[Block_Size];
-  ssize_t Count;
-  do Count = read(File.Fd.Fd, Block, Block_Size);
-  while (Count < 0 && errno == EINTR);
-  if (Count < 0) Failures::Raise(File.Host, Read_Error_Of(errno), errno);
-  File.Buffer.append(Block, static_cast<std::size_t>(Count));
+  const std::size_t Count = Append_Block(File.Fd.Fd, File.Host, File.Buffer);
   const std::uint64_t Read_So_Far = File.Buffer_Offset + File.Buffer.size();
-  if (Count == 0 || (static_cast<std::size_t>(Count) < Block_Size && Read_So_Far >= File.Size_At_Open))
-    File.At_End = true;
+  if (Count == 0 || (Count < Block_Size && Read_So_Far >= File.Size_At_Open)) File.At_End = true;
   return Count > 0;
 }
 
@@ -550,12 +557,7 @@ bool Fill(Record_File_Type& File) {
   if (File.At_End || !File.Fd.Open()) return false;
   File.Buffer.erase(0, File.Next);
   File.Next = 0;
-  static char Block[Block_Size];
-  ssize_t Count;
-  do Count = read(File.Fd.Fd, Block, Block_Size);
-  while (Count < 0 && errno == EINTR);
-  if (Count < 0) Failures::Raise(File.Host, Read_Error_Of(errno), errno);
-  File.Buffer.append(Block, static_cast<std::size_t>(Count));
+  const std::size_t Count = Append_Block(File.Fd.Fd, File.Host, File.Buffer);
   if (Count == 0) File.At_End = true;
   return Count > 0;
 }
