@@ -38,6 +38,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Dos_Error.h"
@@ -97,8 +98,8 @@ struct Text_File_Type {
   Text_File_Type* Traded = nullptr;       // the old file that becomes the next work file
 
   Text_File_Type() = default;
-  Text_File_Type(Text_File_Type&&) = default;
-  Text_File_Type& operator=(Text_File_Type&&);
+  Text_File_Type(Text_File_Type&& Other) { *this = std::move(Other); }
+  Text_File_Type& operator=(Text_File_Type&& Other);
   ~Text_File_Type();  // a replacement not closed is abandoned: the old file stays
 };
 
