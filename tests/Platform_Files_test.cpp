@@ -189,7 +189,7 @@ TEST(Files_Text, LongLineGivesItsHeadAndTheRestInParts) {
   std::string Long;
   for (std::size_t I = 0; I < 3 * Files::Head_Limit + 7; ++I) Long += static_cast<char>('a' + I % 26);
   const std::string Tail = std::string("  \t") + std::string(1, '\0') + " ";
-  for (const std::string& End : {"\r\n", "\n", "\r\x1a", ""}) {
+  for (const std::string End : {"\r\n", "\n", "\r\x1a", ""}) {
     SCOPED_TRACE(End.size());
     const bool More = End == "\r\n" || End == "\n";
     Write_File("LONG.TXT", Long + Tail + End + (More ? "next\r\n" : ""));
@@ -205,7 +205,9 @@ TEST(Files_Text, LongLineGivesItsHeadAndTheRestInParts) {
     Files::Read_Part(File, Line, 10, Line.Length, [&Rest](std::string_view Part) { Rest += Part; });
     EXPECT_EQ(Rest, (Long + Tail).substr(10));
     EXPECT_EQ(Files::Next_Line(File, Line), More);
-    if (More) EXPECT_EQ(Line.Head, "next");
+    if (More) {
+      EXPECT_EQ(Line.Head, "next");
+    }
   }
 }
 
