@@ -102,7 +102,7 @@ Directory_Type& Of(const std::string& Dos_Directory) {
   auto Dir = std::make_unique<Directory_Type>();
   if (Key.empty()) {
     Dir->Fd = Fd_Type(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Dir->Host = ".";
+    Dir->Host.assign(1, '.');  // (GCC 12 at -O3 warns falsely on assigning the literal)
     if (!Dir->Fd.Open()) Failures::Raise_Errno(".", errno);
   } else {
     // The parent first: each component is found in its parent's index.
@@ -238,7 +238,11 @@ std::vector<Directory_Type*> All() {
 }
 
 std::string Host_Of(const Directory_Type& Dir, const std::string& Name) {
-  return Dir.Host == "." ? Name : Dir.Host + "/" + Name;
+  if (Dir.Host == ".") return Name;
+  std::string Host = Dir.Host;
+  Host += '/';
+  Host += Name;
+  return Host;
 }
 
 std::string Upper_Case(std::string Text) {
