@@ -73,10 +73,12 @@ bool Door_Sys_Valid(const std::vector<std::string>& Lines, std::int64_t (&Number
       case 3:
         if (!Number_In(Line, 1, 32767, Value)) return false;
         break;
+      case 24:  // may be empty: no last conference
+        if (!Line.empty() && !Number_In(Line, 0, 32767, Value)) return false;
+        break;
       case 4:
       case 19:
       case 21:
-      case 24:
       case 52:
         if (!Number_In(Line, 0, 32767, Value)) return false;
         break;
