@@ -33,16 +33,20 @@ void Rating(const std::string& Record_Path, double& Rating_Value, int& Count) {
 bool Rating_If_Record(const std::string& Record_Path, double& Rating_Value, int& Count) {
   int Votes = 0;
   int Yes = 0;
-  Files::Text_File_Type File;
-  if (!Files::Open_If_There(File, Record_Path)) return false;
-  Files::Line_Type Line;
-  while (Files::Next_Line(File, Line)) {
-    if (Line.Length < static_cast<std::uint64_t>(Entry_Width)) continue;
-    const char Vote = CharZN::Upper_Case(Line.Head[Entry_Width - 1]);
-    if (Vote != 'Y' && Vote != 'N') continue;
-    if (Votes == 32767) throw Range_Error_Type("more than 32767 votes in " + Record_Path);
-    ++Votes;
-    if (Vote == 'Y') ++Yes;
+  for (int Attempt = 0; Attempt < Reading_Attempts; ++Attempt) {
+    Votes = Yes = 0;
+    Files::Text_File_Type File;
+    if (!Files::Open_If_There(File, Record_Path)) return false;
+    Files::Line_Type Line;
+    while (Files::Next_Line(File, Line)) {
+      if (Line.Length < static_cast<std::uint64_t>(Entry_Width)) continue;
+      const char Vote = CharZN::Upper_Case(Line.Head[Entry_Width - 1]);
+      if (Vote != 'Y' && Vote != 'N') continue;
+      if (Votes == 32767) throw Range_Error_Type("more than 32767 votes in " + Record_Path);
+      ++Votes;
+      if (Vote == 'Y') ++Yes;
+    }
+    if (Files::Still_Current(File)) break;
   }
   if (Bias_Count <= Votes)
     Rating_Value = static_cast<double>(Yes) / Votes;

@@ -36,6 +36,10 @@ char Column(const std::string& Line, int Column);
 // Caller (trimmed) whatever the case. A caller longer than 25 never matches.
 bool Is_Callers_Line(const std::string& Line, const std::string& Caller);
 
+// Unlocked readers read a record again when another node replaced it meanwhile
+// (Files::Still_Current), this many times at most.
+constexpr int Reading_Attempts = 4;
+
 // The share of Yes among the Yes and No votes, every vote missing below the
 // bias count counting as a Yes; Count is the number of Yes and No votes.
 void Rating(const std::string& Record_Path, double& Rating_Value, int& Count);

@@ -50,23 +50,26 @@ void Put_Voted(Files::Text_File_Type& In, const Files::Line_Type& Line, bool Cal
 
 void Find_User(const std::string& File_Name, const std::string& User_Name, bool& Record_Found,
                bool& Downloaded, char& Vote) {
-  Record_Found = false;
-  Downloaded = false;
-  Files::Text_File_Type File;
-  try {
-    if (!Files::Open_If_There(File, FileUser_Dir + File_Name)) return;
-  } catch (const Failure_Type& Failure) {
-    Sysop_Log::Failed("looking up the record " + File_Name, Failure);
-    return;
-  }
-  Record_Found = true;
-  Files::Line_Type Line;
-  while (Files::Next_Line(File, Line)) {
-    if (Is_Callers_Line(Line.Head, User_Name)) {
-      Downloaded = CharZN::Upper_Case(Column(Line.Head, 27)) == 'D';
-      Vote = Column(Line.Head, 28);
-      break;
+  for (int Attempt = 0; Attempt < Reading_Attempts; ++Attempt) {
+    Record_Found = false;
+    Downloaded = false;
+    Files::Text_File_Type File;
+    try {
+      if (!Files::Open_If_There(File, FileUser_Dir + File_Name)) return;
+    } catch (const Failure_Type& Failure) {
+      Sysop_Log::Failed("looking up the record " + File_Name, Failure);
+      return;
     }
+    Record_Found = true;
+    Files::Line_Type Line;
+    while (Files::Next_Line(File, Line)) {
+      if (Is_Callers_Line(Line.Head, User_Name)) {
+        Downloaded = CharZN::Upper_Case(Column(Line.Head, 27)) == 'D';
+        Vote = Column(Line.Head, 28);
+        break;
+      }
+    }
+    if (Files::Still_Current(File)) return;
   }
 }
 

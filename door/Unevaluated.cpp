@@ -28,19 +28,23 @@ bool Is_Unevaluated(const std::string& Line, const std::string& Caller_Name) {
 // Lists the record once for each line that shows the caller's download
 // unevaluated; true when it listed it.
 bool List_Record(const std::string& Record_Name, const std::string& Caller_Name) {
-  bool Listed = false;
-  Files::Text_File_Type File;
-  // A record purged by another node meanwhile holds nothing to list.
-  if (!Files::Open_If_There(File, FileUser_Dir + StriZN::Trim_Right(Record_Name))) return false;
-  Files::Line_Type Line;
-  while (Files::Next_Line(File, Line)) {
-    if (!Is_Unevaluated(Line.Head, Caller_Name)) continue;
-    Listed = true;
+  int Lines = 0;
+  for (int Attempt = 0; Attempt < Reading_Attempts; ++Attempt) {
+    Lines = 0;
+    Files::Text_File_Type File;
+    // A record purged by another node meanwhile holds nothing to list.
+    if (!Files::Open_If_There(File, FileUser_Dir + StriZN::Trim_Right(Record_Name))) return false;
+    Files::Line_Type Line;
+    while (Files::Next_Line(File, Line))
+      if (Is_Unevaluated(Line.Head, Caller_Name)) ++Lines;
+    if (Files::Still_Current(File)) break;
+  }
+  for (int Shown = 0; Shown < Lines; ++Shown) {
     TextZND::New_Line(1);
     TextZND::Put_Line(Record_Name);
     TextZND::Put_Line(Hint);
   }
-  return Listed;
+  return Lines > 0;
 }
 
 }  // namespace

@@ -55,10 +55,12 @@ DOS_Error_Type Read_Error_Of(int Errno) {
 // (O_NONBLOCK only keeps the open itself from waiting). With Writable, it is
 // opened for writing too when that may be; Writable says whether it was.
 Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct stat& Info,
-                      bool* Writable = nullptr, bool Missing_Is_None = false) {
+                      bool* Writable = nullptr, bool Missing_Is_None = false,
+                      Directory_Type** Where = nullptr, std::string* Named = nullptr) {
   std::string Dos_Directory, Leaf, Real;
   Directory::Split(Dos_Name, Dos_Directory, Leaf);
   Directory_Type& Dir = Directory::Of(Dos_Directory);
+  if (Where) *Where = &Dir;
   Fd_Type Fd;
   if (Writable) {
     Fd = Fd_Type(Directory::Open(Dir, Leaf, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0, Real));
@@ -66,6 +68,7 @@ Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct sta
   }
   if (!Fd.Open()) Fd = Fd_Type(Directory::Open(Dir, Leaf, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, Real));
   Host = Directory::Host_Of(Dir, Real);
+  if (Named) *Named = Real;
   if (!Fd.Open()) {
     const int Error = errno;
     if (Error == ENOENT && Missing_Is_None) return Fd;
@@ -77,9 +80,6 @@ Fd_Type Open_Existing(const std::string& Dos_Name, std::string& Host, struct sta
   return Fd;
 }
 
-// Appends the next block of the file to the buffer, dropping what was
-// delivered; false at the end. The file ends where it ended when it was
-// opened: a short read there needs no second read to be sure.
 // Appends the next block of Fd to Buffer; how many bytes came (0 at the end).
 // Read into a block of its own, so that a small file does not cost a cleared
 // block of Block_Size in its buffer per read.
@@ -93,6 +93,9 @@ std::size_t Append_Block(int Fd, const std::string& Host, std::string& Buffer) {
   return static_cast<std::size_t>(Count);
 }
 
+// Appends the next block of the file to the buffer, dropping what was
+// delivered; false at the end. The file ends where it ended when it was
+// opened: a short read there needs no second read to be sure.
 bool Fill(Text_File_Type& File) {
   if (File.At_End) return false;
   File.Buffer.erase(0, File.Next);
@@ -232,6 +235,8 @@ Text_File_Type& Text_File_Type::operator=(Text_File_Type&& Other) {
     Marked = Other.Marked;
     Ahead = std::move(Other.Ahead);
     Has_Ahead = std::exchange(Other.Has_Ahead, false);
+    Device = Other.Device;
+    Inode = Other.Inode;
     Dir = Other.Dir;
     Target = std::move(Other.Target);
     Work = std::move(Other.Work);
@@ -250,9 +255,15 @@ bool Open_Reading(Text_File_Type& File, const std::string& Dos_Name, bool To_Rep
   struct stat Info {};
   std::string Host;
   bool Writable = false;
-  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info, To_Replace ? &Writable : nullptr, Missing_Is_None);
+  Directory_Type* Dir = nullptr;
+  std::string Real;
+  Fd_Type Fd = Open_Existing(Dos_Name, Host, Info, To_Replace ? &Writable : nullptr, Missing_Is_None, &Dir, &Real);
   if (!Fd.Open()) return false;
   Start_Writing(File, Kind_Type::READING, std::move(Fd), Host);
+  File.Dir = Dir;
+  File.Target = Real;
+  File.Device = Info.st_dev;
+  File.Inode = Info.st_ino;
   File.Mode = Info.st_mode & 07777;
   File.Size_At_Open = static_cast<std::uint64_t>(Info.st_size);
   // Rewritten in place as a work file later, it must be ours alone.
@@ -264,6 +275,13 @@ bool Open_Reading(Text_File_Type& File, const std::string& Dos_Name, bool To_Rep
 }  // namespace
 
 void Open(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File, Dos_Name, false, false); }
+
+bool Still_Current(const Text_File_Type& File) {
+  if (File.Kind != Kind_Type::READING || !File.Dir || File.Dir->Creations_Locked) return true;
+  struct stat Named {};
+  return fstatat(File.Dir->Fd.Fd, File.Target.c_str(), &Named, 0) == 0 && Named.st_dev == File.Device &&
+         Named.st_ino == File.Inode;
+}
 
 bool Open_If_There(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace) {
   return Open_Reading(File, Dos_Name, To_Replace, true);

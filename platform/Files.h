@@ -27,8 +27,9 @@
 // by any target, is the next work file there. Freeing a file's blocks and
 // making a new one per record is what costs most on a disk that discards
 // freed blocks. Only a file read under its lock while it is replaced is
-// traded, so no reader of a named file ever sees it rewritten; one left as
-// work file at the end is removed with its directory.
+// traded; a reader without the record's lock asks Still_Current at its end
+// and reads again. One left as work file at the end is removed with its
+// directory.
 #pragma once
 
 #include <sys/types.h>
@@ -86,10 +87,14 @@ struct Text_File_Type {
   bool Has_Ahead = false;
 
   bool Tradable = false;  // reading: opened to replace, and may be traded
+  dev_t Device = 0;       // reading: the file opened
+  ino_t Inode = 0;
 
-  // Replacing: the target and its work file in their directory.
+  // The directory and the real name of the file read, or of a replacement's target.
   Directory_Type* Dir = nullptr;
   std::string Target;
+
+  // Replacing: the work file beside the target.
   std::string Work;
   Durability_Type Durability = Durability_Type::AT_CLOSE;
   std::uint64_t Work_Size = 0;            // bytes a traded work file held before
@@ -140,6 +145,12 @@ void Read_Part(Text_File_Type& File, const Line_Type& Line, std::uint64_t From, 
 // Calls Part with the bytes [From, To) of the file as they are now, in pieces.
 void Read_Range(Text_File_Type& File, std::uint64_t From, std::uint64_t To,
                 const std::function<void(std::string_view)>& Part);
+
+// Whether the name the file was opened by still names it. A reader of a record
+// that holds no lock asks at its end: the scan of another node may have traded
+// the file away (see above), and what was read is then read again. True while
+// this process holds the directory's creation lock (no scan elsewhere).
+bool Still_Current(const Text_File_Type& File);
 
 // The next line whole. End_Error_Type at the end of the file. For files that
 // the program wrote itself, whose lines are short.

@@ -15,6 +15,7 @@
 #include "platform/Failures.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
+#include "platform/Locks.h"
 #include "tests/support/Console_Capture.h"
 
 namespace {
@@ -209,6 +210,24 @@ TEST(Files_Text, LongLineGivesItsHeadAndTheRestInParts) {
       EXPECT_EQ(Line.Head, "next");
     }
   }
+}
+
+// A reader without the record's lock learns whether the record it read was
+// replaced meanwhile (a scan elsewhere may rewrite the file it read as the
+// next record); with the directory's creation lock no scan runs elsewhere.
+TEST(Files_Text, StillCurrentTellsAReplacedFileFromTheOneOpened) {
+  Test_Support::Scratch_Dir Dir;
+  mkdir("FileUser", 0755);
+  Write_File("FileUser/FOO.ZIP", "old\r\n");
+  Files::Text_File_Type File;
+  Files::Open(File, "FileUser\\foo.zip");
+  EXPECT_TRUE(Files::Still_Current(File));
+  Files::Replace_Text("FileUser\\FOO.ZIP", "new\r\n", Files::Durability_Type::DEFERRED);
+  EXPECT_FALSE(Files::Still_Current(File));
+  Locks::Lock_Type Creations;
+  Locks::Lock_Creations(Creations, "FileUser\\");
+  ASSERT_TRUE(Locks::Held(Creations));
+  EXPECT_TRUE(Files::Still_Current(File));
 }
 
 TEST(Files_Text, SkipLineSkipsAWholeLongLine) {
