@@ -205,6 +205,16 @@ void Hash_Up_To(Files::Text_File_Type& Log, Scan_Journal::Left_Type& Done, std::
   Done.Bytes_Done = End;
 }
 
+// The journal counts the log's lines up to Last_Line, which end at End.
+void Journal_Up_To(Files::Text_File_Type& Log, long Last_Line, std::uint64_t End) {
+  if (Last_Line <= Recorded.Lines_Done) return;
+  // The records first: a journal on the disk never counts more than they hold.
+  Files::Sync_Pending();
+  Hash_Up_To(Log, Recorded, End);
+  Recorded.Lines_Done = Last_Line;
+  Scan_Journal::Mark(Recorded);
+}
+
 // Writes the batch's records, each once, and shows its lines. A record that
 // cannot be written ends the scan after the lines of the events before its
 // first one, that event's file name and what it showed.
@@ -325,6 +335,10 @@ bool Update_Activity() {
   long Events = 0;
   std::size_t Rewrites = 0;
   const auto Started = std::chrono::steady_clock::now();
+  const auto Note_Outcome = [&](const std::string& Outcome) {
+    Sysop_Log::Note("scan: " + std::to_string(Events) + " events recorded with " + std::to_string(Rewrites) +
+                    " record rewrites in " + Seconds_Since(Started) + " s; " + Outcome);
+  };
   // A scan that ends early leaves its journal at the first event it did not
   // record, so that the next run goes on from there (the events of this
   // batch after it that were written are merged again, to the same effect).
@@ -333,19 +347,12 @@ bool Update_Activity() {
       const Event_Type& First = Batch.Events[Batch.Failed_At];
       Events += static_cast<long>(Batch.Failed_At);
       Rewrites += Batch.Records_Written;
-      if (First.Line_Number - 1 > Recorded.Lines_Done) {
-        Files::Sync_Pending();
-        Hash_Up_To(Log, Recorded, First.Offset);
-        Recorded.Lines_Done = First.Line_Number - 1;
-        Scan_Journal::Mark(Recorded);
-      }
+      Journal_Up_To(Log, First.Line_Number - 1, First.Offset);
     }
     Files::Close(Log);
     Files::Drop_Traded();
     Files::Sync_Pending();
-    Sysop_Log::Note("scan: " + std::to_string(Events) + " events recorded with " + std::to_string(Rewrites) +
-                    " record rewrites in " + Seconds_Since(Started) + " s; ended early (" + How +
-                    "); the next run goes on from the first event not recorded");
+    Note_Outcome("ended early (" + How + "); the next run goes on from the first event not recorded");
   };
   try {
     Files::Open(Log, Activity_Log_Name);
@@ -358,13 +365,7 @@ bool Update_Activity() {
       Record_Batch(Batch);
       Events += static_cast<long>(Batch.Events.size());
       Rewrites += Batch.Records_Written;
-      if (Batch.Last_Line > Recorded.Lines_Done) {
-        // The records first: a journal on the disk never counts more than they hold.
-        Files::Sync_Pending();
-        Hash_Up_To(Log, Recorded, Batch.Last_End);
-        Recorded.Lines_Done = Batch.Last_Line;
-        Scan_Journal::Mark(Recorded);
-      }
+      Journal_Up_To(Log, Batch.Last_Line, Batch.Last_End);
       if (Batch.Failure) std::rethrow_exception(Batch.Failure);
     }
   } catch (const Name_Error_Type& Failure) {
@@ -388,8 +389,7 @@ bool Update_Activity() {
   // The records were replaced without a sync each: one sync for all of them.
   Files::Sync_Pending();
   Scan_Journal::End();
-  Sysop_Log::Note("scan: " + std::to_string(Events) + " events recorded with " + std::to_string(Rewrites) +
-                  " record rewrites in " + Seconds_Since(Started) + " s; completed");
+  Note_Outcome("completed");
   return true;
 }
 

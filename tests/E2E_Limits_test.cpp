@@ -46,6 +46,16 @@ Board_Type Caller_Board(const std::string& Idle_Minutes) {
   return Board;
 }
 
+// The SysOp's board in the working directory, with Use as Vantorix.Use and
+// FileUser shared with another node's (linked in afterwards).
+void Write_Sysop_Board(const std::string& Use) {
+  Board_Type Board;
+  Board.Door.Name_Full = "SAM SYSOP";
+  Board.File_User = false;
+  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", Use}};
+  Write_Board(Board);
+}
+
 // A caller who votes (earning his credit) and then types nothing more is
 // warned a minute before the idle limit, his prompt shown again, and then
 // ended as with option 0: the account is saved with the credit.
@@ -121,11 +131,7 @@ TEST(Limits, TerminalThatStopsReadingHoldsNoOtherNodeLong) {
   }
   for (const char* Node : {"node1", "node2"}) {
     std::filesystem::current_path(Dir.Path + "/" + Node);
-    Board_Type Board;
-    Board.Door.Name_Full = "SAM SYSOP";
-    Board.File_User = false;
-    Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", Use}};
-    Write_Board(Board);
+    Write_Sysop_Board(Use);
   }
   std::filesystem::current_path(Dir.Path);
   std::filesystem::create_directory_symlink("../node1/FileUser", "node2/FileUser");
@@ -173,11 +179,7 @@ TEST(Limits, PurgeOnAnotherNodeKeepsTheCallersCredit) {
                     {"BAR.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
   Write_Board(Caller);
   std::filesystem::current_path(Dir.Path + "/node2");
-  Board_Type Sysop;
-  Sysop.Door.Name_Full = "SAM SYSOP";
-  Sysop.File_User = false;
-  Sysop.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", "BAR.ZIP     \r\n"}};
-  Write_Board(Sysop);
+  Write_Sysop_Board("BAR.ZIP     \r\n");
   std::filesystem::current_path(Dir.Path);
   std::filesystem::create_directory_symlink("../node1/FileUser", "node2/FileUser");
 
