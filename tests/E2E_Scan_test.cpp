@@ -2,7 +2,9 @@
 // on a board with FileUser\, an Activity.Log and a listing that succeeds at
 // once (one area, no files).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <cstdio>
@@ -370,4 +372,43 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
     EXPECT_EQ(R.Files.count("FileUser/" + Work), 0u);
     EXPECT_GT(R.Files.at("Vantorix.Log"), "2026/12/21 10:00:00.00");
   }
+}
+
+// A reader that has a record open while the scan rewrites it (another node,
+// the SysOp's backup or pager) reads that record's old bytes to its end,
+// never another record's: the old file is written again as a work file only
+// when nobody else has it open. Unread, it is still reused.
+TEST(E2E_Scan, ReaderOfARecordReadsItsOwnBytesAcrossTheScan) {
+  Board B;
+  const std::string Old_A = Entry("OWNER OF AAA.ZIP", 'U', ' ') + "\r\n";
+  Write_File("FileUser/AAA.ZIP", Old_A);
+  Write_File("FileUser/BBB.ZIP", Entry("OWNER OF BBB.ZIP", 'U', ' ') + "\r\n");
+  Write_File("FileUser/CCC.ZIP", Entry("OWNER OF CCC.ZIP", 'U', ' ') + "\r\n");
+  Log_Type Log;
+  Add_Header(Log, "09:15", "JOHN SMITH", "12/05/26");
+  for (const char* Name : {"AAA.ZIP", "BBB.ZIP", "CCC.ZIP"}) Add_File(Log, Name, Download_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  struct stat Before_B {};
+  ASSERT_EQ(stat("FileUser/BBB.ZIP", &Before_B), 0);
+  const int Reader = open("FileUser/AAA.ZIP", O_RDONLY);
+  ASSERT_GE(Reader, 0);
+  Run_Result_Type R = B.Run();
+  std::string Read(256, '\0');
+  const ssize_t Count = pread(Reader, Read.data(), Read.size(), 0);
+  close(Reader);
+  ASSERT_GE(Count, 0);
+  Read.resize(static_cast<std::size_t>(Count));
+  EXPECT_EQ(Read, Old_A);
+  EXPECT_EQ(R.Files.at("FileUser/AAA.ZIP"), Old_A + Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  EXPECT_EQ(R.Files.at("FileUser/CCC.ZIP"),
+            Entry("OWNER OF CCC.ZIP", 'U', ' ') + "\r\n" + Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  // BBB.ZIP's old file, read by nobody, became CCC.ZIP's new one, where the
+  // file system grants leases.
+  const int Probe = open("FileUser/CCC.ZIP", O_RDWR);
+  const bool Leases = Probe >= 0 && fcntl(Probe, F_SETLEASE, F_WRLCK) == 0;
+  if (Probe >= 0) close(Probe);
+  if (!Leases) GTEST_SKIP() << "no file leases here: old records are not reused";
+  struct stat After_C {};
+  ASSERT_EQ(stat("FileUser/CCC.ZIP", &After_C), 0);
+  EXPECT_EQ(After_C.st_ino, Before_B.st_ino);
 }
