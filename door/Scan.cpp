@@ -118,6 +118,7 @@ struct Batch_Type {
   std::exception_ptr Failure;  // reading the log failed after the stretch
   std::size_t Failed_At = SIZE_MAX;  // the first event of the record that could not be written
   std::size_t Records_Written = 0;
+  long Headers = 0;  // lines of the header form, accepted or not
 
   bool Full() const { return Events.size() >= Batch_Events || Records.size() >= Batch_Records; }
 };
@@ -136,6 +137,7 @@ struct Night_Type {
   bool Unsettled = false;     // a rename in doubt that the journal could not settle
   long Events = 0;
   std::size_t Rewrites = 0;
+  long Headers = 0;
 };
 
 // The board asked the run to end (SIGTERM, SIGHUP).
@@ -186,6 +188,7 @@ bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type&
       Batch.Last_Line = Line_Number;
       Batch.Last_End = Line.End;
       if (Column(Line.Head, 3) == Time_Separator) {
+        ++Batch.Headers;
         Read_Header(Line.Head, Trimmed_Form(Log, Line), Current_User);
       } else if (Current_User != Blank_Name &&
                  Line.Head.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
@@ -418,6 +421,7 @@ bool Update_Activity() {
   Locks::Lock_Type Creations;
   Night_Type Night;
   Batch_Type Batch;
+  long Line_Number = 0;
   const auto Started = std::chrono::steady_clock::now();
   const auto Note_Outcome = [&](const std::string& Outcome) {
     Sysop_Log::Note("scan: " + std::to_string(Night.Events) + " events recorded with " +
@@ -442,11 +446,11 @@ bool Update_Activity() {
     Update_Log(Night);
     // Records this run creates need no look at the whole directory each.
     Locks::Lock_Creations(Creations, FileUser_Dir);
-    long Line_Number = 0;
     while (Read_Batch(Log, Batch, Night, Current_User, Line_Number)) {
       Record_Batch(Log, Night, Batch);
       Night.Events += static_cast<long>(Batch.Events.size());
       Night.Rewrites += Batch.Records_Written;
+      Night.Headers += Batch.Headers;
       Batch.Records_Written = 0;
       if (Batch.Failure) std::rethrow_exception(Batch.Failure);
     }
@@ -476,6 +480,12 @@ bool Update_Activity() {
   Files::Sync_Pending();
   Scan_Journal::End(Night.Journal);
   Note_Outcome("completed");
+  // Another program's log, or one of another format, would pass every night
+  // as a night without events.
+  if (Line_Number > 0 && Night.Headers == 0)
+    Sysop_Log::Note("scan: warning: " + Activity_Log_Name + " holds " + std::to_string(Line_Number) +
+                    " lines and none of the form the scan reads (a header line \"HH:MM <user name> [... MM/DD/YY\" "
+                    "with its file lines \"      * File [<name>] <event>\"): is it the board's activity log?");
   return true;
 }
 

@@ -116,6 +116,24 @@ TEST(Night, JournalThatCannotBeReadEndsTheScanAndOneOfAnotherNightIsSetAside) {
   EXPECT_EQ(Stale.Files.count(".Vantorix-Scan.Jnl"), 0u);
 }
 
+// An activity log of another program (or another format) passes no longer as
+// a night without events: the SysOp's log says that none of its lines is of
+// the form the scan reads. A log with nothing new is no failure: exit 0.
+TEST(Night, ActivityLogOfAnotherFormIsToldToTheSysop) {
+  TS::Scratch_Dir Dir;
+  Log_File_Type Log;
+  Write_Listing_Board(1);
+  TS::Write_File("Activity.Log", "2026-12-05 09:15:01 login JOHN SMITH\n2026-12-05 09:16:40 download F0.ZIP\n");
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_NE(Log.Text().find("scan: warning: Activity.Log holds 2 lines and none of the form the scan reads"),
+            std::string::npos) << Log.Text();
+  Write_Download_Log({"F0.ZIP"});
+  Expect_Normal_End(Run_Here(""));
+  EXPECT_EQ(Log.Text().find("holds 3 lines"), std::string::npos);
+  EXPECT_EQ(Log.Text().find("warning", Log.Text().find("warning") + 1), std::string::npos) << Log.Text();
+}
+
 // cron learns from the exit status whether the night's run completed.
 TEST(Night, ExitStatusTellsWhetherTheMaintenanceRunCompleted) {
   const struct {
