@@ -87,7 +87,8 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
   Files::Close(Out);
 }
 
-bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events) {
+bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events,
+                   const std::string& Job, const Files::Before_Rename_Type& Before_Rename) {
   const std::string Path = FileUser_Dir + File_Name;
   // A record that cannot be locked is not written; it is still read, so that
   // its failure shows what a failed write would have shown.
@@ -108,7 +109,7 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   }
   if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
   Files::Text_File_Type Out;
-  if (!Not_Locked) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED);
+  if (!Not_Locked) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED, Job);
   const auto Put = [&](std::string_view Text) {
     if (!Not_Locked) Files::Put(Out, Text);
   };
@@ -171,7 +172,10 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   // Read under its lock, the old record may serve as the next work file,
   // unless a long line of it is still to be shown from it.
   if (Had_Record) Files::Takes_Place_Of(Out, *In, !Kept_Open);
-  Files::Close(Out);
+  if (Before_Rename)
+    Files::Close(Out, Before_Rename);
+  else
+    Files::Close(Out);
   if (!Had_Record) Show_Appended();
   return Kept_Open;
 }

@@ -45,8 +45,11 @@ struct Merge_Event_Type {
 // Merges the entries of Events, in order, into the record File_Name with one
 // rewrite under the record's lock: the record ends as Update_FileUser of each
 // in turn would leave it, and each event's Shown holds what that would have
-// shown for it. True when an old record was kept open for a long line.
-bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events);
+// shown for it. True when an old record was kept open for a long line. A job
+// (the scan) names its work files and is told of each before its rename
+// (Files::Close).
+bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events,
+                   const std::string& Job = "", const Files::Before_Rename_Type& Before_Rename = nullptr);
 
 // Puts one shown line on the console, with its line end.
 void Show(const Shown_Line_Type& Line);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "door/Driver.h"
 #include "door/Records.h"
@@ -35,11 +36,6 @@ constexpr char Time_Separator = ':';
 // descriptors a process has.
 constexpr std::size_t Batch_Events = 8192;
 constexpr std::size_t Batch_Records = 512;
-
-// Lines of Activity.Log that a scan before this one had recorded, and how far
-// every event is recorded now.
-long Lines_Recorded_Before = 0;
-Scan_Journal::Left_Type Recorded;
 
 std::string Seconds_Since(std::chrono::steady_clock::time_point Start) {
   char Text[32];
@@ -122,12 +118,33 @@ struct Batch_Type {
   std::exception_ptr Failure;  // reading the log failed after the stretch
   std::size_t Failed_At = SIZE_MAX;  // the first event of the record that could not be written
   std::size_t Records_Written = 0;
+  long Headers = 0;  // lines of the header form, accepted or not
 
   bool Full() const { return Events.size() >= Batch_Events || Records.size() >= Batch_Records; }
 };
 
-void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Current_User, long Line_Number,
-               std::uint64_t Offset) {
+// The night as this scan goes through it: what the journal says is recorded.
+struct Night_Type {
+  Scan_Journal::Journal_Type Journal;
+  Scan_Journal::Point_Type Done;    // the events of these lines are in their records
+  Scan_Journal::Point_Type Marked;  // the last point the journal names (a batch's end)
+  // A batch that the scan this one goes on with had begun: which of its
+  // records hold their events of it.
+  Scan_Journal::Point_Type Carried_Batch;
+  std::unordered_set<std::string> Carried;
+  bool Carried_Over = false;  // a journal of this night was taken over
+  std::string Left_Token;     // the work files of the scan that left a journal
+  bool Unsettled = false;     // a rename in doubt that the journal could not settle
+  long Events = 0;
+  std::size_t Rewrites = 0;
+  long Headers = 0;
+};
+
+// The board asked the run to end (SIGTERM, SIGHUP).
+struct Stopped_Type {};
+
+void Add_Event(Batch_Type& Batch, const Night_Type& Night, const std::string& Line, const std::string& Current_User,
+               long Line_Number, std::uint64_t Offset) {
   const std::string Name_Columns = Columns(Line, 15, 26);
   int Closer = StriZN::Locate(Bracket_Closer, Name_Columns, 1);
   if (Closer == 0) Closer = 13;
@@ -145,6 +162,8 @@ void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Cu
   Entry += Event == 'd' ? 'D' : ' ';
   Entry += ' ';  // the vote: every recorded event asks for a new one
   const std::string Key = StriZN::Upper_Case(File_Name);
+  // In its record already, by the scan that this one goes on with.
+  if (Line_Number <= Night.Carried_Batch.Lines && Night.Carried.count(Key)) return;
   auto& Of_Record = Batch.Records[Key];
   if (Of_Record.empty()) Batch.Record_Order.push_back(Key);
   Of_Record.push_back(Batch.Events.size());
@@ -152,23 +171,29 @@ void Add_Event(Batch_Type& Batch, const std::string& Line, const std::string& Cu
 }
 
 // Reads the next stretch of the log into Batch; false when nothing was left.
-bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, std::string& Current_User, long& Line_Number) {
+// The batch that a scan ended early had begun is read again as it was, so
+// that what its journal says of its records holds for it.
+bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
+                long& Line_Number) {
   Batch = Batch_Type{};
   Console::Divert(&Batch.Console);
   bool Any = false;
+  const bool Repeated = Line_Number < Night.Carried_Batch.Lines;
+  const auto More = [&] { return Repeated ? Line_Number < Night.Carried_Batch.Lines : !Batch.Full(); };
   try {
     Files::Line_Type Line;
-    while (!Batch.Full() && Files::Next_Line(Log, Line)) {
+    while (More() && Files::Next_Line(Log, Line)) {
       Any = true;
       ++Line_Number;
       Batch.Last_Line = Line_Number;
       Batch.Last_End = Line.End;
       if (Column(Line.Head, 3) == Time_Separator) {
+        ++Batch.Headers;
         Read_Header(Line.Head, Trimmed_Form(Log, Line), Current_User);
       } else if (Current_User != Blank_Name &&
                  Line.Head.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
-                 Line_Number > Lines_Recorded_Before) {
-        Add_Event(Batch, Line.Head, Current_User, Line_Number, Line.Offset);
+                 Line_Number > Night.Done.Lines) {
+        Add_Event(Batch, Night, Line.Head, Current_User, Line_Number, Line.Offset);
       }
     }
   } catch (...) {
@@ -197,37 +222,63 @@ void Show_Until(const Batch_Type& Batch, Shown_So_Far_Type& Shown, std::size_t L
   }
 }
 
-// The hash of the log's bytes up to End, going on from where it was.
-void Hash_Up_To(Files::Text_File_Type& Log, Scan_Journal::Left_Type& Done, std::uint64_t End) {
-  Files::Read_Range(Log, Done.Bytes_Done, End, [&Done](std::string_view Part) {
-    Done.Hash = Scan_Journal::Hash_More(Done.Hash, Part.data(), Part.size());
+// The hash of the log's bytes up to End, going on from where Point is.
+void Hash_Up_To(Files::Text_File_Type& Log, Scan_Journal::Point_Type& Point, std::uint64_t End) {
+  Files::Read_Range(Log, Point.Bytes, End, [&Point](std::string_view Part) {
+    Point.Hash = Scan_Journal::Hash_More(Point.Hash, Part.data(), Part.size());
   });
-  Done.Bytes_Done = End;
+  Point.Bytes = End;
 }
 
-// The journal counts the log's lines up to Last_Line, which end at End.
-void Journal_Up_To(Files::Text_File_Type& Log, long Last_Line, std::uint64_t End) {
-  if (Last_Line <= Recorded.Lines_Done) return;
-  // The records first: a journal on the disk never counts more than they hold.
+// Notes that the rename noted last did not take place; false when even that
+// cannot be written (its work file then stays, which says the same).
+bool Mark_Not_Written(Night_Type& Night) {
+  try {
+    Scan_Journal::Mark_Not_Written(Night.Journal);
+    return true;
+  } catch (const Failure_Type&) {
+    return false;
+  }
+}
+
+// The journal says that the batch is being written, once the batch before it
+// is durable: on the disk it never counts more than the records hold.
+void Begin_Batch(Files::Text_File_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
+  if (Batch.Last_Line <= Night.Marked.Lines) return;  // the batch the journal goes on with
   Files::Sync_Pending();
-  Hash_Up_To(Log, Recorded, End);
-  Recorded.Lines_Done = Last_Line;
-  Scan_Journal::Mark(Recorded);
+  Hash_Up_To(Log, Night.Marked, Batch.Last_End);
+  Night.Marked.Lines = Batch.Last_Line;
+  Scan_Journal::Mark_Batch(Night.Journal, Night.Marked);
 }
 
-// Writes the batch's records, each once, and shows its lines. A record that
-// cannot be written ends the scan after the lines of the events before its
-// first one, that event's file name and what it showed.
-void Record_Batch(Batch_Type& Batch) {
+// Writes the batch's records, each once, and shows its lines. Before each
+// rename the journal notes the record, so that after a kill the next run
+// merges no event twice. A record that cannot be written ends the scan after
+// the lines of the events before its first one, that event's file name and
+// what it showed.
+void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Batch) {
+  if (!Batch.Events.empty()) Begin_Batch(Log, Night, Batch);
   Shown_So_Far_Type Shown;
   for (const std::string& Key : Batch.Record_Order) {
     const std::vector<std::size_t>& Numbers = Batch.Records[Key];
     std::vector<Merge_Event_Type*> Merges;
     for (std::size_t Number : Numbers) Merges.push_back(&Batch.Events[Number].Merge);
+    bool Noted = false;
+    const auto Note = [&](const Files::Work_File_Type& Work) {
+      Scan_Journal::Mark_Writing(Night.Journal, Work, Key);
+      Noted = true;
+    };
     try {
-      Merge_Entries(Batch.Events[Numbers.front()].File_Name, Merges);
+      // A board ending the run (SIGTERM) waits for no more records.
+      if (Console::Caller_Gone()) throw Stopped_Type{};
+      Merge_Entries(Batch.Events[Numbers.front()].File_Name, Merges, Night.Journal.Job, Note);
       ++Batch.Records_Written;
+    } catch (const Stopped_Type&) {
+      Batch.Failed_At = Numbers.front();
+      Show_Until(Batch, Shown, Numbers.front());
+      throw;
     } catch (...) {
+      if (Noted) Night.Unsettled = !Mark_Not_Written(Night);
       Batch.Failed_At = Numbers.front();
       Show_Until(Batch, Shown, Numbers.front() + 1);
       StatZN::Report_Exception("Vantorix.Update_FileUser", "Unknown");
@@ -239,18 +290,99 @@ void Record_Batch(Batch_Type& Batch) {
   Console::Flush();
 }
 
-// Activity.Log still starts with the bytes that the journal's scan recorded.
-bool Same_Log(const Scan_Journal::Left_Type& Left) {
+// Activity.Log still starts with the bytes up to Point that the journal's
+// scan read.
+bool Same_Log(const Scan_Journal::Point_Type& Point) {
   try {
     Files::Text_File_Type Log;
     Files::Open(Log, Activity_Log_Name);
-    if (Left.Bytes_Done > Log.Size_At_Open) return false;
-    Scan_Journal::Left_Type Done;
-    Hash_Up_To(Log, Done, Left.Bytes_Done);
-    return Done.Hash == Left.Hash;
+    if (Point.Bytes > Log.Size_At_Open) return false;
+    Scan_Journal::Point_Type Read;
+    Hash_Up_To(Log, Read, Point.Bytes);
+    return Read.Hash == Point.Hash;
   } catch (const Failure_Type&) {
     return false;
   }
+}
+
+// Removes the work files of the scan of Token from FileUser\ (none where
+// there is no FileUser\).
+void Remove_Work_Files(const std::string& Token) {
+  try {
+    Files::Remove_Job_Files(FileUser_Dir, "Scan-" + Token);
+  } catch (const Name_Error_Type&) {
+  }
+}
+
+// Takes over what the journal of a scan that ended early says, when it is of
+// this night and of this log. Time is the previous scan's time it gives.
+void Go_On_With(Night_Type& Night, Scan_Journal::Left_Type& Left, TimeZN::Date_Time_Type& Time) {
+  try {
+    Time = TimeZN::Value(Left.Previous_Time);
+  } catch (const Range_Error_Type&) {
+    Left.State = Scan_Journal::Left_Type::State_Type::DAMAGED;
+  } catch (const Time_Error_Type&) {
+    Left.State = Scan_Journal::Left_Type::State_Type::DAMAGED;
+  }
+  if (Left.State == Scan_Journal::Left_Type::State_Type::DAMAGED) {
+    Sysop_Log::Note("scan: the journal's time " + Left.Previous_Time + " is no time; set aside");
+    return;
+  }
+  Scan_Journal::Settle(Left, FileUser_Dir);
+  if (!Same_Log(Left.In_Batch ? Left.Batch : Left.Done)) {
+    Sysop_Log::Note("scan: " + Activity_Log_Name + " is not the log the journal counted (rotated or rewritten); "
+                    "it is scanned from " + Left.Previous_Time + " as a whole");
+    return;
+  }
+  Night.Done = Left.Done;
+  Night.Marked = Left.In_Batch ? Left.Batch : Left.Done;
+  if (Left.In_Batch) {
+    Night.Carried_Batch = Left.Batch;
+    Night.Carried = Left.Recorded;
+  }
+  Night.Carried_Over = true;
+}
+
+// Reads Last_Scan_Time from Vantorix.Log (a missing, empty or unreadable time
+// leaves it alone), takes over a journal of this night, begins this scan's
+// journal and stores the clock's time in Vantorix.Log for the next scan.
+void Update_Log(Night_Type& Night) {
+  Files::Text_File_Type File;
+  bool Missing = false;
+  try {
+    Files::Open(File, Log_Name);
+  } catch (const Name_Error_Type&) {
+    Missing = true;
+  }
+  std::string Log_Time;  // what Vantorix.Log holds, if it is one whole time
+  if (!Missing) {
+    TextZND::Put_Line("Reading " + Log_Name + "...");
+    Files::Line_Type First_Line;
+    const bool Read = Files::Next_Line(File, First_Line);
+    Files::Close(File);
+    if (Read && First_Line.Trimmed == 22) {
+      try {
+        Last_Scan_Time = TimeZN::Value(First_Line.Head.substr(0, 22));
+        Log_Time = First_Line.Head.substr(0, 22);
+      } catch (const Range_Error_Type&) {
+      } catch (const Time_Error_Type&) {
+      }
+    }
+  }
+  // A scan of this night ended early: this one goes on exactly where it
+  // stopped, from the time of the scan before it.
+  Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind(Log_Time);
+  if (Left.State == Scan_Journal::Left_Type::State_Type::FOUND) Go_On_With(Night, Left, Last_Scan_Time);
+  Night.Left_Token = Left.Token;
+  const std::string New_Time = TimeZN::Image(TimeZN::Clock_Now());
+  Scan_Journal::Begin(Night.Journal, TimeZN::Image(Last_Scan_Time), Scan_Journal::Before_Field(Log_Time), New_Time,
+                      Night.Done, Night.Carried_Over ? &Left : nullptr);
+  TextZND::Put_Line((Missing ? "Creating " : "Updating ") + Log_Name + "...");
+  // Replaced whole: a torn Vantorix.Log would make the next scan take the
+  // entire log as new and clear every vote it has recorded since.
+  Files::Replace_Text(Log_Name, New_Time + "\r\n", Files::Durability_Type::AT_CLOSE);
+  // What the journal left behind needed of its work files is settled.
+  if (!Night.Left_Token.empty()) Remove_Work_Files(Night.Left_Token);
 }
 
 }  // namespace
@@ -282,92 +414,50 @@ void Time_Read(const std::string& Header_Line, TimeZN::Date_Time_Type& Event_Tim
   }
 }
 
-void Update_Log() {
-  Files::Text_File_Type File;
-  bool Missing = false;
-  try {
-    Files::Open(File, Log_Name);
-  } catch (const Name_Error_Type&) {
-    Missing = true;
-  }
-  if (!Missing) {
-    TextZND::Put_Line("Reading " + Log_Name + "...");
-    Files::Line_Type First_Line;
-    const bool Read = Files::Next_Line(File, First_Line);
-    Files::Close(File);
-    if (Read && First_Line.Trimmed == 22) {
-      try {
-        Last_Scan_Time = TimeZN::Value(First_Line.Head.substr(0, 22));
-      } catch (const Range_Error_Type&) {
-      } catch (const Time_Error_Type&) {
-      }
-    }
-  }
-  // A scan ended early: this one goes on where it stopped, from the time of
-  // the scan before it, when the log is the one it read.
-  Lines_Recorded_Before = 0;
-  Recorded = Scan_Journal::Left_Type{};
-  const Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind();
-  if (Left.Found) {
-    try {
-      Last_Scan_Time = TimeZN::Value(Left.Previous_Time);
-      if (Same_Log(Left)) {
-        Recorded = Left;
-        Lines_Recorded_Before = Left.Lines_Done;
-      }
-    } catch (const Range_Error_Type&) {
-    } catch (const Time_Error_Type&) {
-    }
-  }
-  Scan_Journal::Begin(TimeZN::Image(Last_Scan_Time), Recorded);
-  TextZND::Put_Line((Missing ? "Creating " : "Updating ") + Log_Name + "...");
-  // Replaced whole: a torn Vantorix.Log would make the next scan take the
-  // entire log as new and clear every vote it has recorded since.
-  Files::Replace_Text(Log_Name, TimeZN::Image(TimeZN::Clock_Now()) + "\r\n", Files::Durability_Type::AT_CLOSE);
-}
-
 bool Update_Activity() {
   std::string Current_User = Blank_Name;
   Files::Text_File_Type Log;
   bool Log_Opened = false;
   Locks::Lock_Type Creations;
+  Night_Type Night;
   Batch_Type Batch;
-  long Events = 0;
-  std::size_t Rewrites = 0;
+  long Line_Number = 0;
   const auto Started = std::chrono::steady_clock::now();
   const auto Note_Outcome = [&](const std::string& Outcome) {
-    Sysop_Log::Note("scan: " + std::to_string(Events) + " events recorded with " + std::to_string(Rewrites) +
-                    " record rewrites in " + Seconds_Since(Started) + " s; " + Outcome);
+    Sysop_Log::Note("scan: " + std::to_string(Night.Events) + " events recorded with " +
+                    std::to_string(Night.Rewrites) + " record rewrites in " + Seconds_Since(Started) + " s; " +
+                    Outcome);
   };
-  // A scan that ends early leaves its journal at the first event it did not
-  // record, so that the next run goes on from there (the events of this
-  // batch after it that were written are merged again, to the same effect).
+  // A scan that ends early leaves its journal, which says which records hold
+  // their events, so that the next run goes on from exactly there.
   const auto End_Early = [&](const std::string& How) {
-    if (Batch.Failed_At < Batch.Events.size()) {
-      const Event_Type& First = Batch.Events[Batch.Failed_At];
-      Events += static_cast<long>(Batch.Failed_At);
-      Rewrites += Batch.Records_Written;
-      Journal_Up_To(Log, First.Line_Number - 1, First.Offset);
-    }
+    for (std::size_t Written = 0; Written < Batch.Records_Written; ++Written)
+      Night.Events += static_cast<long>(Batch.Records[Batch.Record_Order[Written]].size());
+    Night.Rewrites += Batch.Records_Written;
     Files::Close(Log);
     Files::Drop_Traded();
+    if (!Night.Unsettled && !Night.Journal.Job.empty()) Remove_Work_Files(Night.Journal.Token);
     Files::Sync_Pending();
     Note_Outcome("ended early (" + How + "); the next run goes on from the first event not recorded");
   };
   try {
     Files::Open(Log, Activity_Log_Name);
     Log_Opened = true;
-    Update_Log();
+    Update_Log(Night);
     // Records this run creates need no look at the whole directory each.
     Locks::Lock_Creations(Creations, FileUser_Dir);
-    long Line_Number = 0;
-    while (Read_Batch(Log, Batch, Current_User, Line_Number)) {
-      Record_Batch(Batch);
-      Events += static_cast<long>(Batch.Events.size());
-      Rewrites += Batch.Records_Written;
-      Journal_Up_To(Log, Batch.Last_Line, Batch.Last_End);
+    while (Read_Batch(Log, Batch, Night, Current_User, Line_Number)) {
+      Record_Batch(Log, Night, Batch);
+      Night.Events += static_cast<long>(Batch.Events.size());
+      Night.Rewrites += Batch.Records_Written;
+      Night.Headers += Batch.Headers;
+      Batch.Records_Written = 0;
       if (Batch.Failure) std::rethrow_exception(Batch.Failure);
     }
+  } catch (const Stopped_Type&) {
+    Sysop_Log::Note("scan: stopped by a signal");
+    End_Early("stopped by a signal");
+    return false;
   } catch (const Name_Error_Type& Failure) {
     TextZND::Put_Line(Activity_Log_Name + " is not in the working directory.");
     if (!Log_Opened && Failure.Error == DOS_Error_Type::FILE_NOT_FOUND) {
@@ -388,8 +478,14 @@ bool Update_Activity() {
   Files::Drop_Traded();
   // The records were replaced without a sync each: one sync for all of them.
   Files::Sync_Pending();
-  Scan_Journal::End();
+  Scan_Journal::End(Night.Journal);
   Note_Outcome("completed");
+  // Another program's log, or one of another format, would pass every night
+  // as a night without events.
+  if (Line_Number > 0 && Night.Headers == 0)
+    Sysop_Log::Note("scan: warning: " + Activity_Log_Name + " holds " + std::to_string(Line_Number) +
+                    " lines and none of the form the scan reads (a header line \"HH:MM <user name> [... MM/DD/YY\" "
+                    "with its file lines \"      * File [<name>] <event>\"): is it the board's activity log?");
   return true;
 }
 

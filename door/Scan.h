@@ -31,9 +31,6 @@ inline TimeZN::Date_Time_Type Last_Scan_Time = TimeZN::Value("1980/01/01 00:00:0
 // the next one records the events it did not.
 bool Update_Activity();
 
-// Reads Last_Scan_Time from Vantorix.Log (a missing, empty or unreadable time
-// leaves it alone) and stores the clock's time there for the next scan.
-void Update_Log();
 
 // The event time of a trimmed header line: its date (the last 8 characters,
 // month/day/year whenever its fields allow, otherwise as the calendar reads it;

@@ -54,6 +54,7 @@ struct Directory_Type {
   // A traded file waiting to be the next work file (Files.h).
   Fd_Type Spare;
   std::string Spare_Name;
+  std::string Spare_Job;  // the job whose work file it is ("" for this process's)
   std::uint64_t Spare_Size = 0;
   mode_t Spare_Mode = 0;
 

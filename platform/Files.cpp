@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +197,25 @@ void Start_Writing(Text_File_Type& File, Kind_Type Kind, Fd_Type Fd, const std::
   File.Buffer.clear();
 }
 
+// Whether nobody else has the file of Fd open, and nobody can open it until
+// Fd is closed: a write lease is granted only to a file's only opener, and
+// any later open waits for its holder to close. A lease broken by such an
+// open would signal SIGIO, whose default ends a process: it is ignored.
+// Where leases are not to be had (a network file system), the answer is no.
+bool Alone_With(const Fd_Type& Fd) {
+  static const bool Ignoring = signal(SIGIO, SIG_IGN) != SIG_ERR;
+  (void)Ignoring;
+  return fcntl(Fd.Fd, F_SETLEASE, F_WRLCK) == 0;
+}
+
+// Gives the kept old file up: a reader may still have it open, and goes on
+// reading its bytes.
+void Drop_Spare(Directory_Type& Dir) {
+  Dir.Spare.Reset();
+  if (unlinkat(Dir.Fd.Fd, Dir.Spare_Name.c_str(), 0) == 0) Directory::Removed(Dir, Dir.Spare_Name);
+  Dir.Spare_Name.clear();
+}
+
 // Before the first work file in a directory: removes the work files of
 // processes that are gone, then holds this process's liveness lock there.
 void Start_Work_In(Directory_Type& Dir) {
@@ -240,6 +260,8 @@ Text_File_Type& Text_File_Type::operator=(Text_File_Type&& Other) {
     Dir = Other.Dir;
     Target = std::move(Other.Target);
     Work = std::move(Other.Work);
+    Job = std::move(Other.Job);
+    Work_Noted = Other.Work_Noted;
     Durability = Other.Durability;
   }
   return *this;
@@ -303,7 +325,8 @@ void Create(Text_File_Type& File, const std::string& Dos_Name) {
   Start_Writing(File, Kind_Type::WRITING, std::move(Fd), Host);
 }
 
-void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability) {
+void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability,
+                        const std::string& Job) {
   Finish(File, true);
   File = Text_File_Type{};
   std::string Dos_Directory, Leaf;
@@ -315,11 +338,14 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
   if (Target.empty()) Target = Leaf;
   const std::string Host = Directory::Host_Of(Dir, Target);
   Start_Work_In(Dir);
-  if (Dir.Spare.Open() && lseek(Dir.Spare.Fd, 0, SEEK_SET) == 0) {
+  if (Dir.Spare.Open() && !(Dir.Spare_Job == Job && Alone_With(Dir.Spare) && lseek(Dir.Spare.Fd, 0, SEEK_SET) == 0))
+    Drop_Spare(Dir);
+  if (Dir.Spare.Open()) {
     Start_Writing(File, Kind_Type::REPLACING, std::move(Dir.Spare), Host);
     File.Dir = &Dir;
     File.Target = Target;
     File.Work = std::move(Dir.Spare_Name);
+    File.Job = Job;
     File.Work_Size = Dir.Spare_Size;
     File.Work_Mode = Dir.Spare_Mode;
     File.Durability = Durability;
@@ -327,7 +353,8 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
   }
   static unsigned Serial = 0;
   for (int Attempt = 0; Attempt < Work_Attempts; ++Attempt) {
-    const std::string Work = ".Vantorix-" + std::to_string(Own_Pid()) + "-" + std::to_string(++Serial) + ".Wrk";
+    const std::string Work =
+        ".Vantorix-" + (Job.empty() ? std::to_string(Own_Pid()) : Job) + "-" + std::to_string(++Serial) + ".Wrk";
     Fd_Type Fd(openat(Dir.Fd.Fd, Work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!Fd.Open() && errno == EEXIST) continue;  // a leftover of a same-pid process not yet gone
     if (!Fd.Open()) {
@@ -338,6 +365,7 @@ void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durab
     File.Dir = &Dir;
     File.Target = Target;
     File.Work = Work;
+    File.Job = Job;
     File.Work_Mode = Created_Mode();
     File.Durability = Durability;
     return;
@@ -436,6 +464,7 @@ bool Trade(Text_File_Type& File) {
   if (renameat2(Dir.Fd.Fd, File.Work.c_str(), Dir.Fd.Fd, File.Target.c_str(), RENAME_EXCHANGE) != 0) return false;
   Dir.Spare = std::move(Old.Fd);
   Dir.Spare_Name = File.Work;
+  Dir.Spare_Job = File.Job;
   Dir.Spare_Size = Old.Size_At_Open;
   Dir.Spare_Mode = Old.Mode;
   Old.Kind = Kind_Type::CLOSED;
@@ -443,7 +472,7 @@ bool Trade(Text_File_Type& File) {
 }
 
 // Renames the written work file over its target; 0 or the errno.
-int Commit(Text_File_Type& File) {
+int Commit(Text_File_Type& File, const Before_Rename_Type* Before_Rename) {
   Directory_Type& Dir = *File.Dir;
   int Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
   File.Written += File.Buffer.size();
@@ -453,8 +482,14 @@ int Commit(Text_File_Type& File) {
     Error = errno;
   if (Error == 0) Error = Set_Mode(File);
   if (Error == 0 && File.Durability == Durability_Type::AT_CLOSE && fsync(File.Fd.Fd) != 0) Error = errno;
+  struct stat Work {};
+  if (Error == 0 && Before_Rename && fstat(File.Fd.Fd, &Work) != 0) Error = errno;
   // A network file system reports a failed write back at the close.
   if (const int Closed = File.Fd.Reset(); Error == 0) Error = Closed;
+  if (Error == 0 && Before_Rename) {
+    (*Before_Rename)(Work_File_Type{File.Work, static_cast<std::uint64_t>(Work.st_ino)});
+    File.Work_Noted = true;
+  }
   const bool Traded = Error == 0 && File.Traded && Trade(File);
   if (Error == 0 && !Traded && renameat(Dir.Fd.Fd, File.Work.c_str(), Dir.Fd.Fd, File.Target.c_str()) != 0)
     Error = errno;
@@ -468,30 +503,96 @@ int Commit(Text_File_Type& File) {
   return 0;
 }
 
-void Finish(Text_File_Type& File, bool Abandon) {
+// A replacement not renamed leaves the old file; its work file goes, unless
+// somebody was told where it is.
+void Abandon_Work(Text_File_Type& File) {
+  if (!File.Work.empty() && !File.Work_Noted) unlinkat(File.Dir->Fd.Fd, File.Work.c_str(), 0);
+  File.Work.clear();
+  File.Work_Noted = false;
+}
+
+void Finish(Text_File_Type& File, bool Abandon, const Before_Rename_Type* Before_Rename) {
   if (File.Kind == Kind_Type::CLOSED) return;
   const Kind_Type Kind = std::exchange(File.Kind, Kind_Type::CLOSED);
   File.Has_Ahead = false;
   int Error = 0;
-  if (Kind == Kind_Type::REPLACING && !Abandon) {
-    Error = Commit(File);
-  } else if (Kind == Kind_Type::WRITING && !Abandon) {
-    Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
-    if (const int Closed = File.Fd.Reset(); Error == 0) Error = Closed;
+  try {
+    if (Kind == Kind_Type::REPLACING && !Abandon) {
+      Error = Commit(File, Before_Rename);
+    } else if (Kind == Kind_Type::WRITING && !Abandon) {
+      Error = Io::Write_All(File.Fd.Fd, File.Buffer.data(), File.Buffer.size());
+      if (const int Closed = File.Fd.Reset(); Error == 0) Error = Closed;
+    }
+  } catch (...) {
+    File.Fd.Reset();
+    File.Buffer.clear();
+    Abandon_Work(File);
+    throw;
   }
   File.Fd.Reset();
   File.Buffer.clear();
   File.Next = 0;
-  if (Kind == Kind_Type::REPLACING && !File.Work.empty()) {
-    unlinkat(File.Dir->Fd.Fd, File.Work.c_str(), 0);
-    File.Work.clear();
-  }
+  if (Kind == Kind_Type::REPLACING) Abandon_Work(File);
   if (Error != 0) Failures::Raise_Errno(File.Host, Error);
 }
+
+void Finish(Text_File_Type& File, bool Abandon) { Finish(File, Abandon, nullptr); }
 
 }  // namespace
 
 void Close(Text_File_Type& File) { Finish(File, false); }
+
+void Close(Text_File_Type& File, const Before_Rename_Type& Before_Rename) {
+  Finish(File, false, &Before_Rename);
+}
+
+void Open_Append(Text_File_Type& File, const std::string& Dos_Name) {
+  Finish(File, true);
+  File = Text_File_Type{};
+  std::string Dos_Directory, Leaf, Real;
+  Directory::Split(Dos_Name, Dos_Directory, Leaf);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  Fd_Type Fd(Directory::Open(Dir, Leaf, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0, Real));
+  const std::string Host = Directory::Host_Of(Dir, Real);
+  if (!Fd.Open()) {
+    const int Error = errno;
+    Failures::Raise(Host, Directory::Error_Of(Dir, Error), Error);
+  }
+  Start_Writing(File, Kind_Type::WRITING, std::move(Fd), Host);
+  File.Dir = &Dir;
+}
+
+void Flush(Text_File_Type& File) {
+  if (File.Kind != Kind_Type::WRITING) throw Failure_Type(File.Host, DOS_Error_Type::INVALID_HANDLE, 0);
+  Write_Buffer(File);
+  if (File.Dir) File.Dir->Sync_Pending = true;
+}
+
+bool Inode_Of(const std::string& Dos_Name, std::uint64_t& Inode) {
+  std::string Dos_Directory, Leaf;
+  Directory::Split(Dos_Name, Dos_Directory, Leaf);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  struct stat Info {};
+  if (fstatat(Dir.Fd.Fd, Leaf.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int Error = errno;
+    // No directory is no answer about the file.
+    if (Error != ENOENT || Directory::Error_Of(Dir, Error) == DOS_Error_Type::PATH_NOT_FOUND)
+      Failures::Raise(Directory::Host_Of(Dir, Leaf), Directory::Error_Of(Dir, Error), Error);
+    return false;
+  }
+  Inode = static_cast<std::uint64_t>(Info.st_ino);
+  return true;
+}
+
+void Remove_Job_Files(const std::string& Dos_Directory, const std::string& Job) {
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  std::vector<Directory::Name_Type> Names;
+  if (Directory::Read(Dir, Names) != DOS_Error_Type::OK) return;
+  const std::string Prefix = ".Vantorix-" + Job + "-";
+  for (const Directory::Name_Type& Name : Names)
+    if (Name.Real.starts_with(Prefix) && Name.Real.ends_with(".Wrk") && unlinkat(Dir.Fd.Fd, Name.Real.c_str(), 0) == 0)
+      Directory::Removed(Dir, Name.Real);
+}
 
 void Replace_Text(const std::string& Dos_Name, std::string_view Content, Durability_Type Durability) {
   Text_File_Type File;
@@ -538,11 +639,8 @@ void Sync_Pending() {
 }
 
 void Drop_Traded() {
-  for (Directory_Type* Dir : Directory::All()) {
-    if (!Dir->Spare.Open()) continue;
-    Dir->Spare.Reset();
-    unlinkat(Dir->Fd.Fd, Dir->Spare_Name.c_str(), 0);
-  }
+  for (Directory_Type* Dir : Directory::All())
+    if (Dir->Spare.Open()) Drop_Spare(*Dir);
 }
 
 std::vector<std::uint8_t> Read_Prefix(const std::string& Dos_Name, std::size_t Size) {

@@ -27,9 +27,15 @@
 // by any target, is the next work file there. Freeing a file's blocks and
 // making a new one per record is what costs most on a disk that discards
 // freed blocks. Only a file read under its lock while it is replaced is
-// traded; a reader without the record's lock asks Still_Current at its end
-// and reads again. One left as work file at the end is removed with its
-// directory.
+// traded, and it is written again only while nobody else has it open (a
+// write lease: a reader that opened the old file before the trade goes on
+// reading its old bytes, and the file is then given up instead). A reader
+// without the record's lock asks Still_Current at its end and reads again.
+// One left as work file at the end is removed with its directory.
+//
+// A job may name its work files itself (".Vantorix-<Job>-<n>.Wrk"): no other
+// process's sweep removes them, so that after a kill the job's next run can
+// tell from them whether the last rename took place (see Close).
 #pragma once
 
 #include <sys/types.h>
@@ -96,6 +102,8 @@ struct Text_File_Type {
 
   // Replacing: the work file beside the target.
   std::string Work;
+  std::string Job;        // names the work file; "" for one of this process
+  bool Work_Noted = false;  // told to Before_Rename: left in place should the rename fail
   Durability_Type Durability = Durability_Type::AT_CLOSE;
   std::uint64_t Work_Size = 0;            // bytes a traded work file held before
   mode_t Work_Mode = 0;                   // and the permission bits it has
@@ -118,7 +126,9 @@ void Open(Text_File_Type& File, const std::string& Dos_Name);
 void Create(Text_File_Type& File, const std::string& Dos_Name);
 
 // Starts the replacement of Dos_Name (made when missing). Close finishes it.
-void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability);
+// With a Job, the work files are the job's (see above).
+void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability,
+                        const std::string& Job = "");
 
 // Open, but false (File closed) when the file does not exist. With
 // To_Replace it is opened for writing too when this process may rewrite it
@@ -167,6 +177,35 @@ void Put_Line(Text_File_Type& File, std::string_view Text);  // Text, CR, LF
 // Failure_Type naming the DOS error, and a replacement then leaves the old
 // file. Closing a closed file does nothing.
 void Close(Text_File_Type& File);
+
+// A replacement's work file once it holds the whole new file, just before it
+// is renamed over its target: while it is there under this name with this
+// inode, the rename has not taken place.
+struct Work_File_Type {
+  std::string Name;
+  std::uint64_t Inode = 0;
+};
+using Before_Rename_Type = std::function<void(const Work_File_Type&)>;
+
+// Close of a replacement that first tells Before_Rename where its work file
+// is (a job notes it, so that its next run can tell, after a kill, whether the
+// rename took place). Should Before_Rename raise, the old file stays and the
+// work file goes; should the rename itself then fail, the work file stays
+// where Before_Rename was told it is, for the job to remove.
+void Close(Text_File_Type& File, const Before_Rename_Type& Before_Rename);
+
+// Opens an existing text file to append to it, without following a link.
+// Flush writes what was put so far (a failure raised), and a Sync_Pending
+// then makes it durable.
+void Open_Append(Text_File_Type& File, const std::string& Dos_Name);
+void Flush(Text_File_Type& File);
+
+// The inode of a file, without following a link; false when there is none.
+// A failure raised when it cannot be told (the directory gone: a name error).
+bool Inode_Of(const std::string& Dos_Name, std::uint64_t& Inode);
+
+// Removes the work files of Job left in Dos_Directory ("FileUser\").
+void Remove_Job_Files(const std::string& Dos_Directory, const std::string& Job);
 
 // Writes Content as the whole of Dos_Name, as a replacement.
 void Replace_Text(const std::string& Dos_Name, std::string_view Content, Durability_Type Durability);

@@ -466,7 +466,89 @@ void Kill_At_Random_Moments(const Job_Type& Job, unsigned Seed) {
 #endif
 }
 
+// Every line of a scanned user's download that has no vote yet gets a Yes, as
+// the callers' votes the day after a killed scan would: the records it names.
+std::vector<std::string> Vote_On_Downloads(Files_Type& Records) {
+  std::vector<std::string> Voted;
+  for (auto& [Path, Bytes] : Records) {
+    if (Kind_Of(Path) != Kind_Type::RECORD) continue;
+    for (std::size_t Line = 0; Line < Bytes.size(); Line = Bytes.find('\n', Line) + 1) {
+      if (Bytes.compare(Line, 10, "SCAN USER ") != 0 || Bytes.compare(Line + 25, 5, " D \r\n") != 0) continue;
+      Bytes[Line + 27] = 'Y';
+      Voted.push_back(Path);
+    }
+  }
+  return Voted;
+}
+
 }  // namespace
+
+// A scan of one batch (500 events into 500 records) killed at random
+// moments, the callers' votes on what it merged given before the next run:
+// the next run merges no event a second time, so no vote is cleared (a second
+// merge of a download clears its vote, and the caller is paid again for his
+// next one), and every record ends as the uninterrupted scan leaves it, with
+// the votes.
+TEST(E2E_Crash, KilledScanMergesNoEventTwice) {
+  Job_Type Job = Make_Job("scan", "", "Scanning Activity.Log...", "Creating AllFiles.Txt...");
+  Job.Build = [] {
+    fs::create_directory("FileUser");
+    Board_Fixtures::Log_Type Log;
+    for (int I = 0; I < 500; ++I) {
+      if (I % 50 == 0) Board_Fixtures::Add_Header(Log, "10:" + std::to_string(10 + I / 50), "SCAN USER " + std::to_string(I / 50), "05/06/94");
+      Board_Fixtures::Add_File(Log, Numbered("ONCE", I), I % 5 ? Board_Fixtures::Download_Word : Board_Fixtures::Upload_Word);
+      if (I % 2) TS::Write_File("FileUser/" + Numbered("ONCE", I), Text(Crowd(5, 'Y')));
+    }
+    TS::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
+    Write_Listing_Input(1, 1);
+  };
+  TS::Scratch_Dir Scratch;
+  const std::string Board = Scratch.Path + "/board", Input = Scratch.Path + "/input";
+  TS::Write_File(Input, "");
+  const auto Fresh_Board = [&] {
+    fs::remove_all(Board);
+    fs::create_directory(Board);
+    fs::current_path(Board);
+    Job.Build();
+    fs::current_path(Scratch.Path);
+  };
+  Fresh_Board();
+  const Run_Type Whole = Run_Door(Board, Input, std::nullopt, &Job);
+  Expect_Clean_End(Whole, "uninterrupted");
+  const Files_Type New = TS::Directory_Files(Board);
+  std::mt19937 Random(16);
+  std::uniform_real_distribution<double> Fraction(0, 1.1);
+  const double Job_Length = Whole.Job_End - Whole.Job_Start;
+  int Inside = 0, Votes = 0;
+  for (int Trial = 0; Trial < Kills_Per_Job; ++Trial) {
+    const std::string Where = "kill " + std::to_string(Trial);
+    Fresh_Board();
+    const Run_Type Killed = Run_Door(Board, Input, std::chrono::microseconds(static_cast<long>(Fraction(Random) * Job_Length * 1e6)), &Job);
+    Inside += Killed.Output.find(Job.Started) != std::string::npos && Killed.Output.find(Job.Finished) == std::string::npos;
+    Files_Type Left = TS::Directory_Files(Board);
+    const std::vector<std::string> Voted = Vote_On_Downloads(Left);
+    for (const std::string& Path : Voted) TS::Write_File(Board + "/" + Path, Left.at(Path));
+    Votes += static_cast<int>(Voted.size());
+    const Run_Type Next = Run_Door(Board, Input);
+    Expect_Clean_End(Next, Where + ", next run");
+    Files_Type Expected = New;
+    Vote_On_Downloads(Expected);  // the same votes on the uninterrupted run's records
+    const Files_Type After = TS::Directory_Files(Board);
+    for (const std::string& Path : Voted) {
+      EXPECT_EQ(Look(After, Path), Look(Expected, Path)) << Where << ": " << Path << " lost its vote";
+      EXPECT_NE(Look(After, Path)->find("DY\r\n"), std::string::npos) << Where << ": " << Path;
+    }
+    for (const auto& [Path, Bytes] : New)
+      if (Kind_Of(Path) == Kind_Type::RECORD && std::find(Voted.begin(), Voted.end(), Path) == Voted.end())
+        EXPECT_EQ(Look(After, Path), Bytes) << Where << ": " << Path;
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::cout << "[crash] scan with votes: " << Kills_Per_Job << " kills, " << Inside << " inside the scan, " << Votes
+            << " votes given after them, none cleared\n";
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_GE(Inside, Kills_Per_Job / 3);
+#endif
+}
 
 TEST(E2E_Crash, KilledScanLeavesEveryRecordOldOrNew) { Kill_At_Random_Moments(Scan_Job(), 1); }
 TEST(E2E_Crash, KilledVotesLeaveEveryRecordOldOrNew) { Kill_At_Random_Moments(Vote_Job(), 2); }

@@ -163,6 +163,49 @@ TEST(Full_Disk, ScanBeyondAFileSizeLimitStopsAtTheRecordItCannotWrite) {
   Expect_Journal_Left(Run);
 }
 
+// A record in the middle of a batch that cannot be written (a directory in
+// its place, or a file-size limit below its size) ends the scan; the record
+// written before it holds an event logged after it. Once the fault is
+// repaired, the next run records what was left and merges no event a second
+// time: the vote given meanwhile on that later event stays.
+TEST(Full_Disk, RecordThatFailsInTheMiddleOfABatchHasNoEventMergedTwice) {
+  const std::string Old_Big = Crowd(20);
+  for (const bool Directory_In_Place : {true, false}) {
+    SCOPED_TRACE(Directory_In_Place ? "a directory in its place" : "a file-size limit");
+    TS::Scratch_Dir Dir;
+    std::filesystem::create_directory("FileUser");
+    if (Directory_In_Place)
+      std::filesystem::create_directory("FileUser/BIG.ZIP");
+    else
+      TS::Write_File("FileUser/BIG.ZIP", Old_Big);
+    Board_Fixtures::Log_Type Log;
+    Board_Fixtures::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+    Board_Fixtures::Add_File(Log, "AAA.ZIP", Board_Fixtures::Download_Word);
+    Board_Fixtures::Add_Header(Log, "10:05", "MARY JONES", "05/06/94");
+    Board_Fixtures::Add_File(Log, "BIG.ZIP", Board_Fixtures::Download_Word);
+    Board_Fixtures::Add_Header(Log, "10:10", "PETE BROWN", "05/06/94");
+    Board_Fixtures::Add_File(Log, "AAA.ZIP", Board_Fixtures::Download_Word);
+    TS::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
+    Write_Listing_Board(1);
+    const auto First = Directory_In_Place ? Run_Here("") : Run_Limited("", 1);
+    Expect_Normal_End(First, 1);
+    const std::string Both = Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', ' ')});
+    ASSERT_EQ(TS::Read_File("FileUser/AAA.ZIP"), Both);
+    // PETE votes on AAA.ZIP the next day; the SysOp repairs BIG.ZIP.
+    const std::string Voted_By_Pete = Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', 'Y')});
+    TS::Write_File("FileUser/AAA.ZIP", Voted_By_Pete);
+    if (Directory_In_Place) std::filesystem::remove("FileUser/BIG.ZIP");
+    const auto Next = Run_Here("");
+    Expect_Normal_End(Next);
+    EXPECT_EQ(Next.Files.at("FileUser/AAA.ZIP"), Voted_By_Pete);
+    EXPECT_EQ(Next.Files.at("FileUser/BIG.ZIP"),
+              (Directory_In_Place ? "" : Old_Big) + Text({Entry("MARY JONES", ' ', 'D', ' ')}));
+    EXPECT_EQ(Next.Output.find("AAA.ZIP:"), std::string::npos) << Next.Output;
+    Expect_No_Work_Files(Next);
+    EXPECT_EQ(Next.Files.count(".Vantorix-Scan.Jnl"), 0u);
+  }
+}
+
 // The work files fit, the listing itself does not: every line before the
 // failure reports what really happened, then the job's own two lines.
 TEST(Full_Disk, ListingBeyondAFileSizeLimitIsReportedUnfinishedAndKeepsTheOldOne) {

@@ -4,6 +4,7 @@
 // whatever the files hold.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "door/Scan_Journal.h"
+#include "platform/Files.h"
 #include "tests/Fault_Fixture.h"
 #include "tests/support/Spawn.h"
 
@@ -60,6 +63,75 @@ TEST(Night, UnmountedShareIsRecordedTheNextNight) {
   EXPECT_EQ(Second.Files.at("FileUser/NEW.ZIP"), John + "\r\n");
   EXPECT_EQ(Second.Files.count(".Vantorix-Scan.Jnl"), 0u);
   EXPECT_NE(Log.Text().find("scan: 2 events recorded"), std::string::npos) << Log.Text();
+}
+
+// The journal a killed scan left is the night's own. One that cannot be read
+// (a root run's, under a strict umask, read by the board's user) ends the
+// scan early and skips nothing: Vantorix.Log stays, no record is written, the
+// SysOp's log names the file and the system's error, and once it can be read
+// the next run goes on from it. One of another night (restored from a
+// backup) is set aside, said so, and the log is scanned by the time
+// Vantorix.Log holds: its long-scanned downloads are not merged again.
+TEST(Night, JournalThatCannotBeReadEndsTheScanAndOneOfAnotherNightIsSetAside) {
+  TS::Scratch_Dir Dir;
+  Log_File_Type Log;
+  Write_Night_Board({"F0.ZIP", "NEW.ZIP"});  // logged 1994/05/06 10:00
+  const std::string Voted_F0 = Voted("JOHN SMITH", 'Y');
+  TS::Write_File("FileUser/F0.ZIP", Voted_F0);
+  TS::Write_File("Vantorix.Log", "1994/05/06 09:00:00.00\r\n");
+  const auto Journal_Of = [](const std::string& Before, const std::string& New) {
+    Scan_Journal::Journal_Type Journal;
+    Scan_Journal::Begin(Journal, "1994/05/06 09:00:00.00", Before, New, {}, nullptr);
+    Files::Close(Journal.File);
+  };
+  Journal_Of("1994/05/06 09:00:00.00", "1994/05/07 03:00:00.00");  // killed before it stored its time
+  ASSERT_EQ(chmod(".Vantorix-Scan.Jnl", 0600), 0);
+  for (const char* Path : {".", "FileUser", "FileUser/F0.ZIP", "Activity.Log", "Vantorix.Log", "MakeWild.Dat",
+                           "AllFiles.Dat", "FileArea.Dat", Log.Path.c_str()})
+    if (TS::File_Exists(Path) || std::filesystem::is_directory(Path))
+      std::filesystem::permissions(Path, std::filesystem::perms::all);
+  const auto As_Board_User = TS::Run_Piped(Current(), "", "/usr/bin/setpriv",
+                                           {"--reuid=65534", "--regid=65534", "--clear-groups", VANTORIX_BINARY}, 20);
+  Expect_Normal_End(As_Board_User, 1);
+  EXPECT_EQ(As_Board_User.Files.at("Vantorix.Log"), "1994/05/06 09:00:00.00\r\n");
+  EXPECT_EQ(As_Board_User.Files.count("FileUser/NEW.ZIP"), 0u);
+  EXPECT_EQ(As_Board_User.Files.at("FileUser/F0.ZIP"), Voted_F0);
+  EXPECT_NE(Log.Text().find(".Vantorix-Scan.Jnl: Permission denied"), std::string::npos) << Log.Text();
+  ASSERT_EQ(chmod(".Vantorix-Scan.Jnl", 0644), 0);
+  const auto Then = Run_Here("");
+  Expect_Normal_End(Then);
+  EXPECT_EQ(Then.Files.at("FileUser/NEW.ZIP"), John + "\r\n");
+  EXPECT_EQ(Then.Files.at("FileUser/F0.ZIP"), John + "\r\n");  // downloaded again after the vote
+
+  TS::Write_File("FileUser/F0.ZIP", Voted_F0);
+  std::filesystem::remove("FileUser/NEW.ZIP");
+  TS::Write_File("Vantorix.Log", "1994/06/05 03:00:00.00\r\n");  // last night's
+  Journal_Of("1994/05/05 03:00:00.00", "1994/05/06 03:00:00.00");  // a month old
+  const auto Stale = Run_Here("");
+  Expect_Normal_End(Stale);
+  EXPECT_NE(Stale.Output.find("1994/05/06 10:00 previously scanned"), std::string::npos) << Stale.Output;
+  EXPECT_EQ(Stale.Files.at("FileUser/F0.ZIP"), Voted_F0);
+  EXPECT_EQ(Stale.Files.count("FileUser/NEW.ZIP"), 0u);
+  EXPECT_NE(Log.Text().find("is not of the night Vantorix.Log holds"), std::string::npos) << Log.Text();
+  EXPECT_EQ(Stale.Files.count(".Vantorix-Scan.Jnl"), 0u);
+}
+
+// An activity log of another program (or another format) passes no longer as
+// a night without events: the SysOp's log says that none of its lines is of
+// the form the scan reads. A log with nothing new is no failure: exit 0.
+TEST(Night, ActivityLogOfAnotherFormIsToldToTheSysop) {
+  TS::Scratch_Dir Dir;
+  Log_File_Type Log;
+  Write_Listing_Board(1);
+  TS::Write_File("Activity.Log", "2026-12-05 09:15:01 login JOHN SMITH\n2026-12-05 09:16:40 download F0.ZIP\n");
+  const auto Run = Run_Here("");
+  Expect_Normal_End(Run);
+  EXPECT_NE(Log.Text().find("scan: warning: Activity.Log holds 2 lines and none of the form the scan reads"),
+            std::string::npos) << Log.Text();
+  Write_Download_Log({"F0.ZIP"});
+  Expect_Normal_End(Run_Here(""));
+  EXPECT_EQ(Log.Text().find("holds 3 lines"), std::string::npos);
+  EXPECT_EQ(Log.Text().find("warning", Log.Text().find("warning") + 1), std::string::npos) << Log.Text();
 }
 
 // cron learns from the exit status whether the night's run completed.

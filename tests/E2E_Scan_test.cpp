@@ -2,6 +2,9 @@
 // on a board with FileUser\, an Activity.Log and a listing that succeeds at
 // once (one area, no files).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <cstdio>
@@ -257,22 +260,32 @@ TEST(E2E_Scan, MissingActivityLogOrRecordDirectoryEndsOnlyTheScan) {
   }
 }
 
-// A scan killed halfway leaves its journal: the time of the scan before it,
-// the lines of the activity log it had recorded (here the first two) and what
-// identifies the log up to there. The next run goes on from there: the event
-// it had recorded is not merged again (that would clear the vote given since),
-// those after it are recorded although Vantorix.Log already holds the killed
-// scan's time. A log that is not the one the journal counted (rotated since)
-// is scanned from the journal's time as a whole; a journal that is not well
-// formed is ignored. Either way none is left.
-std::string Journal(const std::string& Log, long Lines) {
+// A scan killed halfway leaves its journal: the night (the time of the scan
+// before it, what Vantorix.Log held and what the killed scan stored there),
+// the lines of the activity log whose events are recorded (here the first
+// two), the batch it was writing and which of its records hold their events.
+// The next run goes on from exactly there: an event recorded is not merged
+// again (that would clear the vote given since), the others are, although
+// Vantorix.Log already holds the killed scan's time. A log that is not the
+// one the journal counted (rotated since) is scanned from the journal's time
+// as a whole; a journal not well formed, or of another night, is set aside
+// and the log scanned by time. Either way none is left, nor a work file.
+const std::string Token = "00000000feedf00d";
+const std::string Work = ".Vantorix-Scan-" + Token + "-3.Wrk";
+
+std::string Point(char Kind, const std::string& Log, long Lines) {
   std::size_t Bytes = 0;
   for (long Line = 0; Line < Lines; ++Line) Bytes = Log.find('\n', Bytes) + 1;
   char Text[80];
-  std::snprintf(Text, sizeof Text, "2026/12/01 00:00:00.00 %010ld %020zu %016llx", Lines, Bytes,
-                static_cast<unsigned long long>(
-                    Scan_Journal::Hash_More(Scan_Journal::Hash_Start, Log.data(), Bytes)));
-  return Text + std::string("\r\n");
+  std::snprintf(Text, sizeof Text, "%c %010ld %020zu %016llx\r\n", Kind, Lines, Bytes,
+                static_cast<unsigned long long>(Scan_Journal::Hash_More(Scan_Journal::Hash_Start, Log.data(), Bytes)));
+  return Text;
+}
+
+std::string Journal(const std::string& Log, long Done, const std::string& Batch_Lines = "",
+                    const std::string& Night = "2026/12/21 10:00:00.00") {
+  return "2026/12/01 00:00:00.00 2026/12/01 00:00:00.00 " + Night + " " + Token + "\r\n" + Point('D', Log, Done) +
+         Batch_Lines;
 }
 
 TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
@@ -285,27 +298,56 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
   const std::string Text = Log_Text(Log);
   std::string Rotated = Text;
   Rotated[Rotated.find("JOHN")] = 'j';
-  enum class Outcome_Type { CARRIED_ON, BY_JOURNAL_TIME, IGNORED };
+  const std::string Batch = Point('B', Text, 4);
+  enum class Outcome_Type { CARRIED_ON, BY_JOURNAL_TIME, IGNORED, BOTH_MERGED };
   const struct {
     std::string Journal;
     std::string Log;
+    bool Work_File_There;  // the one the journal's W names, with the inode it notes
     Outcome_Type Outcome;
   } Cases[] = {
-      {Journal(Text, 2), Text, Outcome_Type::CARRIED_ON},
-      {Journal(Text, 2), Rotated, Outcome_Type::BY_JOURNAL_TIME},
-      {Journal(Text, 2).replace(33, 1, "X"), Text, Outcome_Type::IGNORED},
-      {Journal(Text, 2).substr(0, 60) + "\r\n", Text, Outcome_Type::IGNORED},
-      {"2026/12/01 00:00:00.00 0000000002\r\n", Text, Outcome_Type::IGNORED},
+      {Journal(Text, 2), Text, false, Outcome_Type::CARRIED_ON},
+      {Journal(Text, 2), Rotated, false, Outcome_Type::BY_JOURNAL_TIME},
+      {Journal(Text, 0, Batch + "R FOO.ZIP\r\n"), Text, false, Outcome_Type::CARRIED_ON},
+      // Killed between the note of FOO.ZIP's rename and the rename, or after it.
+      {Journal(Text, 0, Batch + "W INODE " + Work + " FOO.ZIP\r\n"), Text, true, Outcome_Type::BOTH_MERGED},
+      {Journal(Text, 0, Batch + "W INODE " + Work + " FOO.ZIP\r\n"), Text, false, Outcome_Type::CARRIED_ON},
+      {Journal(Text, 0, Batch + "W INODE " + Work + " FOO.ZIP\r\nX\r\n"), Text, true, Outcome_Type::BOTH_MERGED},
+      // A torn last line is not there; a torn line before others is damage.
+      {Journal(Text, 0, Batch + "R FOO.ZIP\r\nR BA"), Text, false, Outcome_Type::CARRIED_ON},
+      {Journal(Text, 2).replace(33, 1, "X"), Text, false, Outcome_Type::IGNORED},
+      {Journal(Text, 2).replace(100, 1, "X"), Text, false, Outcome_Type::IGNORED},
+      {Journal(Text, 2).substr(0, 100) + "\r\n", Text, false, Outcome_Type::IGNORED},
+      {Journal(Text, 0, Batch + "R FOO.ZIP BAR\r\nR BAR.ZIP\r\n"), Text, false, Outcome_Type::IGNORED},
+      {"2026/12/01 00:00:00.00 0000000002\r\n", Text, false, Outcome_Type::IGNORED},
+      // Another night's journal (a backup's), and the old form of a journal.
+      {Journal(Text, 2, "", "2026/11/21 10:00:00.00"), Text, false, Outcome_Type::IGNORED},
+      {"2026/12/01 00:00:00.00 0000000002 00000000000000000025 0123456789abcdef\r\n", Text, false,
+       Outcome_Type::IGNORED},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Journal);
     Board B;
     Write_File("Activity.Log", Case.Log);
     Write_File("Vantorix.Log", "2026/12/21 10:00:00.00\r\n");  // the killed scan's start
-    Write_File(".Vantorix-Scan.Jnl", Case.Journal);
     Write_File("FileUser/FOO.ZIP", Voted);
+    std::string Journal_Text = Case.Journal;
+    if (const std::size_t At = Journal_Text.find("INODE"); At != std::string::npos) {
+      Write_File("FileUser/" + Work, Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+      struct stat Info {};
+      ASSERT_EQ(stat(("FileUser/" + Work).c_str(), &Info), 0);
+      char Inode[24];
+      std::snprintf(Inode, sizeof Inode, "%020llu", static_cast<unsigned long long>(Info.st_ino + !Case.Work_File_There));
+      Journal_Text.replace(At, 5, Inode);
+    }
+    Write_File(".Vantorix-Scan.Jnl", Journal_Text);
     Run_Result_Type R = B.Run();
     const std::string John = Case.Log == Text ? "JOHN SMITH" : "jOHN SMITH";
+    const std::string Both = "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+                             "2026/12/05 09:15 " + Padded(John) + "\n\r"
+                             "FOO.ZIP:  " + Entry(John, ' ', 'D') + "\n\r"
+                             "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
+                             "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r";
     if (Case.Outcome == Outcome_Type::CARRIED_ON) {
       EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
                                 "2026/12/05 09:15 " + Padded(John) + "\n\r"
@@ -314,12 +356,12 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
       EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
                                 {"FOO.ZIP", Voted}, {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));
     } else if (Case.Outcome == Outcome_Type::BY_JOURNAL_TIME) {
-      EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
-                                "2026/12/05 09:15 " + Padded(John) + "\n\r"
-                                "FOO.ZIP:  " + Entry(John, ' ', 'D') + "\n\r"
-                                "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
-                                "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r");
+      EXPECT_EQ(Scan_Output(R), Both);
       EXPECT_EQ(Records(R).size(), 2u);
+    } else if (Case.Outcome == Outcome_Type::BOTH_MERGED) {
+      EXPECT_EQ(Scan_Output(R), Both);
+      EXPECT_EQ(Records(R), (std::map<std::string, std::string>{{"FOO.ZIP", Entry(John, ' ', 'D') + "\r\n"},
+                                                                {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));
     } else {
       EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
                                 "2026/12/05 09:15 previously scanned\n\r"
@@ -327,6 +369,46 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
       EXPECT_EQ(Records(R), (std::map<std::string, std::string>{{"FOO.ZIP", Voted}}));
     }
     EXPECT_EQ(R.Files.count(".Vantorix-Scan.Jnl"), 0u);
+    EXPECT_EQ(R.Files.count("FileUser/" + Work), 0u);
     EXPECT_GT(R.Files.at("Vantorix.Log"), "2026/12/21 10:00:00.00");
   }
+}
+
+// A reader that has a record open while the scan rewrites it (another node,
+// the SysOp's backup or pager) reads that record's old bytes to its end,
+// never another record's: the old file is written again as a work file only
+// when nobody else has it open. Unread, it is still reused.
+TEST(E2E_Scan, ReaderOfARecordReadsItsOwnBytesAcrossTheScan) {
+  Board B;
+  const std::string Old_A = Entry("OWNER OF AAA.ZIP", 'U', ' ') + "\r\n";
+  Write_File("FileUser/AAA.ZIP", Old_A);
+  Write_File("FileUser/BBB.ZIP", Entry("OWNER OF BBB.ZIP", 'U', ' ') + "\r\n");
+  Write_File("FileUser/CCC.ZIP", Entry("OWNER OF CCC.ZIP", 'U', ' ') + "\r\n");
+  Log_Type Log;
+  Add_Header(Log, "09:15", "JOHN SMITH", "12/05/26");
+  for (const char* Name : {"AAA.ZIP", "BBB.ZIP", "CCC.ZIP"}) Add_File(Log, Name, Download_Word);
+  Write_File("Activity.Log", Log_Text(Log));
+  struct stat Before_B {};
+  ASSERT_EQ(stat("FileUser/BBB.ZIP", &Before_B), 0);
+  const int Reader = open("FileUser/AAA.ZIP", O_RDONLY);
+  ASSERT_GE(Reader, 0);
+  Run_Result_Type R = B.Run();
+  std::string Read(256, '\0');
+  const ssize_t Count = pread(Reader, Read.data(), Read.size(), 0);
+  close(Reader);
+  ASSERT_GE(Count, 0);
+  Read.resize(static_cast<std::size_t>(Count));
+  EXPECT_EQ(Read, Old_A);
+  EXPECT_EQ(R.Files.at("FileUser/AAA.ZIP"), Old_A + Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  EXPECT_EQ(R.Files.at("FileUser/CCC.ZIP"),
+            Entry("OWNER OF CCC.ZIP", 'U', ' ') + "\r\n" + Entry("JOHN SMITH", ' ', 'D') + "\r\n");
+  // BBB.ZIP's old file, read by nobody, became CCC.ZIP's new one, where the
+  // file system grants leases.
+  const int Probe = open("FileUser/CCC.ZIP", O_RDWR);
+  const bool Leases = Probe >= 0 && fcntl(Probe, F_SETLEASE, F_WRLCK) == 0;
+  if (Probe >= 0) close(Probe);
+  if (!Leases) GTEST_SKIP() << "no file leases here: old records are not reused";
+  struct stat After_C {};
+  ASSERT_EQ(stat("FileUser/CCC.ZIP", &After_C), 0);
+  EXPECT_EQ(After_C.st_ino, Before_B.st_ino);
 }

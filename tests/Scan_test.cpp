@@ -200,30 +200,92 @@ TEST_F(Scan_Test, RewrittenRecordsKeepTheirModesAndLinkedOnesAreNotReused) {
   EXPECT_EQ(Records(), (std::vector<std::string>{"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "NEW.ZIP"}));
 }
 
-// A journal cut short at any length (a full disk, a torn write) is no
-// journal: nothing is taken from it but what it wholly says.
-TEST(Scan_Journal, JournalCutAtEveryLengthIsFoundOnlyWhole) {
+// A journal cut short at any length (a full disk, a torn write, a kill in
+// the middle of an append) says no more than its whole lines: its first two
+// lines are written whole or it is damaged; of the lines appended after them,
+// one cut short is not there. Only the last rename noted can be in doubt.
+TEST(Scan_Journal, JournalCutAtEveryLengthSaysNoMoreThanItsWholeLines) {
   Scratch_Dir Dir;
-  Scan_Journal::Left_Type Done;
-  Done.Lines_Done = 123;
-  Done.Bytes_Done = 4567;
-  Done.Hash = 0x0123456789abcdefull;
-  Scan_Journal::Begin("2026/12/01 10:20:30.40", Done);
+  const std::string Night = "2026/12/21 10:00:00.00";
+  Scan_Journal::Journal_Type Journal;
+  Scan_Journal::Begin(Journal, "2026/12/20 10:00:00.00", "2026/12/20 10:00:00.00", Night, {3, 100, 0x1234}, nullptr);
+  const std::string Head = Read_File(".Vantorix-Scan.Jnl");
+  Scan_Journal::Mark_Batch(Journal, {9, 300, 0xabcdef});
+  const std::string Batched = Read_File(".Vantorix-Scan.Jnl");
+  const std::string Work = ".Vantorix-" + Journal.Job + "-1.Wrk";
+  Scan_Journal::Mark_Writing(Journal, {Work, 77}, "AAA.ZIP");
+  const std::string One = Read_File(".Vantorix-Scan.Jnl");
+  Scan_Journal::Mark_Writing(Journal, {Work, 78}, "BBB.ZIP");
+  const std::string Two = Read_File(".Vantorix-Scan.Jnl");
+  Scan_Journal::Mark_Not_Written(Journal);
+  Files::Close(Journal.File);
   const std::string Whole = Read_File(".Vantorix-Scan.Jnl");
-  ASSERT_EQ(Whole.size(), 73u);
+  ASSERT_EQ(Head.size(), 139u);
+  using State_Type = Scan_Journal::Left_Type::State_Type;
   for (std::size_t Cut = 0; Cut <= Whole.size(); ++Cut) {
+    SCOPED_TRACE(Cut);
     Write_File(".Vantorix-Scan.Jnl", Whole.substr(0, Cut));
-    const Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind();
-    // The line end may be lost with the end of the file; nothing else.
-    ASSERT_EQ(Left.Found, Cut >= Whole.size() - 2) << Cut;
-    if (!Left.Found) continue;
-    EXPECT_EQ(Left.Previous_Time, "2026/12/01 10:20:30.40");
-    EXPECT_EQ(Left.Lines_Done, 123);
-    EXPECT_EQ(Left.Bytes_Done, 4567u);
-    EXPECT_EQ(Left.Hash, 0x0123456789abcdefull);
+    const Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind(Night);
+    // A line is there once its CR is (the LF may be lost with the end of the file).
+    const auto Has = [&](const std::string& Upto) { return Cut + 1 >= Upto.size(); };
+    if (!Has(Head)) {
+      EXPECT_EQ(Left.State, State_Type::DAMAGED);
+      continue;
+    }
+    ASSERT_EQ(Left.State, State_Type::FOUND);
+    EXPECT_EQ(Left.Previous_Time, "2026/12/20 10:00:00.00");
+    EXPECT_EQ(Left.Token, Journal.Token);
+    EXPECT_EQ(Left.Done.Lines, 3);
+    EXPECT_EQ(Left.Done.Bytes, 100u);
+    EXPECT_EQ(Left.Done.Hash, 0x1234u);
+    EXPECT_EQ(Left.In_Batch, Has(Batched));
+    if (!Has(Batched)) continue;
+    EXPECT_EQ(Left.Batch.Lines, 9);
+    EXPECT_EQ(Left.Batch.Bytes, 300u);
+    EXPECT_EQ(Left.Batch.Hash, 0xabcdefu);
+    const std::string Pending = Has(Whole) ? "" : Has(Two) ? "BBB.ZIP" : Has(One) ? "AAA.ZIP" : "";
+    EXPECT_EQ(Left.Pending_Name, Pending);
+    if (!Pending.empty()) EXPECT_EQ(Left.Pending_Work, Work);
+    EXPECT_EQ(Left.Pending_Inode, Pending.empty() ? 0u : Pending == "AAA.ZIP" ? 77u : 78u);
+    EXPECT_EQ(Left.Recorded.count("AAA.ZIP"), Has(Two) ? 1u : 0u);
+    EXPECT_EQ(Left.Recorded.count("BBB.ZIP"), 0u);
   }
-  Scan_Journal::End();
-  EXPECT_FALSE(std::filesystem::exists(".Vantorix-Scan.Jnl"));
+}
+
+// The rename noted last took place unless its work file is still there with
+// the inode the journal noted; the journal belongs to the Vantorix.Log it
+// continues (the one it found or the one it wrote), no other.
+TEST(Scan_Journal, RenameInDoubtIsSettledByItsWorkFileAndTheJournalByItsNight) {
+  Scratch_Dir Dir;
+  std::filesystem::create_directory("FileUser");
+  Scan_Journal::Journal_Type Journal;
+  Scan_Journal::Begin(Journal, "2026/12/20 10:00:00.00", "2026/12/20 10:00:00.00", "2026/12/21 10:00:00.00", {},
+                      nullptr);
+  Scan_Journal::Mark_Batch(Journal, {2, 50, 0x99});
+  const std::string Work = ".Vantorix-" + Journal.Job + "-7.Wrk";
+  Write_File("FileUser/" + Work, "the new record\r\n");
+  struct stat Info {};
+  ASSERT_EQ(stat(("FileUser/" + Work).c_str(), &Info), 0);
+  Scan_Journal::Mark_Writing(Journal, {Work, Info.st_ino}, "AAA.ZIP");
+  Files::Close(Journal.File);
+  const auto Settled = [](const std::string& Log_Time) {
+    Scan_Journal::Left_Type Left = Scan_Journal::Left_Behind(Log_Time);
+    if (Left.State == Scan_Journal::Left_Type::State_Type::FOUND) Scan_Journal::Settle(Left, "FileUser\\");
+    return Left;
+  };
+  using State_Type = Scan_Journal::Left_Type::State_Type;
+  EXPECT_EQ(Settled("2026/12/21 10:00:00.00").Recorded.count("AAA.ZIP"), 0u);  // not renamed
+  EXPECT_EQ(Settled("2026/12/20 10:00:00.00").State, State_Type::FOUND);        // killed before Vantorix.Log
+  EXPECT_EQ(Settled("2026/11/21 10:00:00.00").State, State_Type::OTHER_NIGHT);
+  EXPECT_EQ(Settled("").State, State_Type::OTHER_NIGHT);
+  // Renamed (its name now holds the traded old record), or renamed and given up.
+  Write_File("FileUser/OLD", "the old record\r\n");
+  std::filesystem::rename("FileUser/OLD", "FileUser/" + Work);
+  EXPECT_EQ(Settled("2026/12/21 10:00:00.00").Recorded.count("AAA.ZIP"), 1u);
+  std::filesystem::remove("FileUser/" + Work);
+  EXPECT_EQ(Settled("2026/12/21 10:00:00.00").Recorded.count("AAA.ZIP"), 1u);
+  std::filesystem::remove_all("FileUser");
+  EXPECT_THROW(Settled("2026/12/21 10:00:00.00"), Name_Error_Type);
 }
 
 TEST_F(Scan_Test, ShowsEachHeaderAndEachMergeAsOneLine) {
