@@ -49,7 +49,8 @@ bool Number_In(const std::string& Line, std::int64_t Lo, std::int64_t Hi, std::i
   return Numbers::Integer_Value(Line.substr(0, Door_Buffer), Value) && Value >= Lo && Value <= Hi;
 }
 
-// Whether the drop file's lines are all acceptable, and the numbers they give.
+// Whether the drop file's lines are all acceptable, the numbers they give and
+// the port line 1 names.
 bool Door_Sys_Valid(const std::vector<std::string>& Lines, std::int64_t (&Numbers_Of)[53],
                     std::string& Port_Name) {
   if (Lines.size() > 32767) return false;
@@ -66,7 +67,8 @@ bool Door_Sys_Valid(const std::vector<std::string>& Lines, std::int64_t (&Number
         if (StriZN::Upper_Case(Buffer.substr(0, 3)) != "COM" || End == 3) return false;
         Port_Name = "COM" + Buffer.substr(3, End - 3);
         std::int64_t Number = 0;
-        for (std::size_t I = 3; I < End && Number <= 4; ++I) Number = Number * 10 + (Buffer[I] - '0');
+        for (std::size_t I = 3; I < End && Number <= 4; ++I)
+          Number = Number * 10 + (Buffer[I] - '0');
         Value = Number <= 4 ? Number : 5;
         break;
       }
