@@ -37,21 +37,26 @@ std::int16_t Count(const std::string& Buffer, int Last, std::int64_t Lo = 0) {
   return static_cast<std::int16_t>(Number(Buffer, Last, Lo, 32767));
 }
 
-// The port literal spelled by the first four characters, case ignored.
-Com_Port_Type Port(const std::string& Buffer) {
-  static const Com_Port_Type Ports[] = {Com_Port_Type::COM0, Com_Port_Type::COM1,
-                                        Com_Port_Type::COM2, Com_Port_Type::COM3,
-                                        Com_Port_Type::COM4};
-  std::string Spelled = StriZN::Upper_Case(Buffer.substr(0, 4));
-  for (int I = 0; I <= 4; ++I) {
-    if (Spelled == "COM" + std::to_string(I)) return Ports[I];
+// Line 1: "COM" in any case, then the port's number, of any length; what
+// follows the digits (a colon, the speed) is not the port's. The door never
+// uses the port: its console is its standard input and output.
+void Store_Port(Door_Sys_Type& Door, const std::string& Buffer) {
+  const std::size_t End = std::min(Buffer.find_first_not_of("0123456789", 3), Buffer.size());
+  if (StriZN::Upper_Case(Buffer.substr(0, 3)) != "COM" || End == 3) {
+    throw Range_Error_Type("Door.Sys: no such port");
   }
-  throw Range_Error_Type("Door.Sys: no such port");
+  const std::string Digits = Buffer.substr(3, End - 3);
+  const std::size_t Lead = std::min(Digits.find_first_not_of('0'), Digits.size() - 1);
+  const std::string Number = Digits.substr(Lead);
+  Door.Com = Number.size() == 1 && Number[0] <= '4'
+                 ? static_cast<Com_Port_Type>(Number[0] - '0')
+                 : Com_Port_Type::COM_OTHER;
+  Door.Com_Name = "COM" + Digits;
 }
 
 void Store(Door_Sys_Type& Door, int Line, const std::string& Buffer, int Last) {
   switch (Line) {
-    case 1: Door.Com = Port(Buffer); break;
+    case 1: Store_Port(Door, Buffer); break;
     case 2: Door.BAUD = Long_Number(Buffer, Last); break;
     case 3: Door.Data_Bits = Count(Buffer, Last, 1); break;
     case 4: Door.Stop_Bits = Count(Buffer, Last); break;

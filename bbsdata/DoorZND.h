@@ -7,12 +7,15 @@
 
 namespace DoorZND {
 
-enum class Com_Port_Type { COM0, COM1, COM2, COM3, COM4 };
+// The caller's port; COM0 is local. Boards on multi-port cards name ports
+// far past COM4: all of those are COM_OTHER, their number in Com_Name.
+enum class Com_Port_Type { COM0, COM1, COM2, COM3, COM4, COM_OTHER };
 
-// The lines the program keeps (comment: the line). Text fields are exactly
-// their width, NUL where the line was shorter.
+// The lines the program keeps (comment: the line). Text fields but Com_Name
+// are exactly their width, NUL where the line was shorter.
 struct Door_Sys_Type {
   Com_Port_Type Com = Com_Port_Type::COM0;  // 1
+  std::string Com_Name = "COM0";             // 1, "COM" and the port's digits as written
   std::int32_t BAUD = 0;                     // 2
   std::int16_t Data_Bits = 0;                // 3, 1..32767
   std::int16_t Stop_Bits = 0;                // 4
@@ -39,7 +42,8 @@ struct Door_Sys_Type {
   std::int16_t Msgs_Writ = 0;                // 52
 };
 
-// Com to COM0, numbers to 0, every text field to NULs of its width.
+// Com and Com_Name to COM0, numbers to 0, every other text field to NULs of
+// its width.
 void Initialize(Door_Sys_Type& Door);
 
 // Reads Door.Sys from the working directory into Door. Line 23 (the

@@ -102,16 +102,6 @@ Byte_Array Slice(const Byte_Array& Record, std::size_t Offset, std::size_t Width
                     Record.begin() + static_cast<std::ptrdiff_t>(Offset + Width));
 }
 
-Byte_Array Next(Record_Reader_Type& Reader, std::size_t Width) {
-  Byte_Array Field = Slice(Reader.Record, Reader.At, Width);
-  Reader.At += Width;
-  return Field;
-}
-
-Byte Next_Byte(Record_Reader_Type& Reader) { return Next(Reader, 1)[0]; }
-
-void Skip(Record_Reader_Type& Reader, std::size_t Width) { Reader.At += Width; }
-
 void Write_Bytes(Byte_Array& File, const Byte_Array& Item) {
   File.insert(File.end(), Item.begin(), Item.end());
 }

@@ -6,73 +6,78 @@ namespace WC_Type {
 
 namespace {
 
-char Next_Char(Record_Reader_Type& Reader) { return Convert_Char(Next_Byte(Reader)); }
+using enum Field_Kind_Type;
+using M = WC_MakeWild_Type;
+
+// The fields the program never uses are passed over unread: whatever they
+// hold cannot fail the load.
+constexpr Field_Type<M> MakeWild_Fields[] = {
+    {"Version", 0, 6, BYTES, &M::Version},
+    {"SysopName", 6, 26, BYTES, &M::SysopName},
+    {"Unknown1", 32, 6, BYTES, &M::Unknown1},
+    {"FirstCall", 38, 26, BYTES, &M::FirstCall},
+    {"Id", 64, 9, BYTES, &M::Id},
+    {"Phone", 73, 26, BYTES, &M::Phone},
+    {"BBSName", 99, 31, BYTES, &M::BBSName},
+    {"FileDatabasePath", 130, 68, BYTES, &M::FileDatabasePath},
+    {"UserDatabasePath", 198, 68, BYTES, &M::UserDatabasePath},
+    {"NodeInfoPath", 266, 68, BYTES, &M::NodeInfoPath},
+    {"MsgAttachPath", 334, 68, BYTES, &M::MsgAttachPath},
+    {"DoorFilePath", 402, 68, BYTES, &M::DoorFilePath},
+    {"ModemFilePath", 470, 68, BYTES, &M::ModemFilePath},
+    {"ChatFilePath", 538, 68, BYTES, &M::ChatFilePath},
+    {"LanguagePath", 606, 68, BYTES, &M::LanguagePath},
+    {"NewUserSec", 674, 11, BYTES, &M::NewUserSec},
+    {"MonitorType", 685, 1, BYTE, &M::MonitorType},
+    {"CloseOption", 686, 1, BYTE, &M::CloseOption},
+    {"Network", 687, 1, BYTE, &M::Network},
+    {"DatabaseMode", 688, 1, BYTE, &M::DatabaseMode},
+    {"ScreenBlankMode", 689, 1, BYTE, &M::ScreenBlankMode},
+    {"ScrollBackBuffer", 690, 2, INTEGER, &M::ScrollBackBuffer},
+    {"ExtLTR_01", 692, 1, CHAR, &M::ExtLTR_01},
+    {"ExtLTR_02", 693, 1, CHAR, &M::ExtLTR_02},
+    {"ExtLTR_03", 694, 1, CHAR, &M::ExtLTR_03},
+    {"ExtLTR_04", 695, 1, CHAR, &M::ExtLTR_04},
+    {"ExtLTR_05", 696, 1, CHAR, &M::ExtLTR_05},
+    {"ExtLTR_06", 697, 1, CHAR, &M::ExtLTR_06},
+    {"ExtLTR_07", 698, 1, CHAR, &M::ExtLTR_07},
+    {"ExtLTR_08", 699, 1, CHAR, &M::ExtLTR_08},
+    {"ExtLTR_09", 700, 1, CHAR, &M::ExtLTR_09},
+    {"ExtLTR_10", 701, 1, CHAR, &M::ExtLTR_10},
+    {"ExtupBatch", 702, 130, NOT_READ, {}},
+    {"ExtdnBatch", 832, 130, NOT_READ, {}},
+    {"ExtName", 962, 130, NOT_READ, {}},
+    {"ExtBatchDriven", 1092, 10, NOT_READ, {}},
+    {"ExtraMemForOverlay", 1102, 1, BYTE, &M::ExtraMemForOverlay},
+    {"NodeId", 1103, 1, BYTE, &M::NodeId},
+    {"SecTries", 1104, 1, BYTE, &M::SecTries},
+    {"MaxFileAreas", 1105, 2, INTEGER, &M::MaxFileAreas},
+    {"MaxConfAreas", 1107, 2, INTEGER, &M::MaxConfAreas},
+    {"FirstCallLimit", 1109, 2, INTEGER, &M::FirstCallLimit},
+    {"MWFlags", 1111, 4, LONG, &M::MWFlags},
+    {"DateFormat", 1115, 41, BYTES, &M::DateFormat},
+    {"TimeFormat", 1156, 41, BYTES, &M::TimeFormat},
+    {"RegString", 1197, 8, BYTES, &M::RegString},
+    {"FlexEventInactivity", 1205, 2, INTEGER, &M::FlexEventInactivity},
+    {"FlexEventForceTime", 1207, 4, TIME, &M::FlexEventForceTime},
+    {"LockDriveTable", 1211, 26, NOT_READ, {}},
+    {"DefaultExt", 1237, 5, BYTES, &M::DefaultExt},
+    {"ThumbNailFile", 1242, 13, BYTES, &M::ThumbNailFile},
+    {"ConsolePassword", 1255, 15, BYTES, &M::ConsolePassword},
+    {"ConsoleSec", 1270, 1, BYTE, &M::ConsoleSec},
+    {"ChangePhone", 1271, 1, BYTE, &M::ChangePhone},
+    {"ChangeAlias", 1272, 1, BYTE, &M::ChangeAlias},
+    {"ChangeBDate", 1273, 1, BYTE, &M::ChangeBDate},
+    {"SwapMethod", 1274, 1, BYTE, &M::SwapMethod},
+    {"ModemProfile", 1275, 3286, NOT_READ, {}},
+};
+static_assert(Fields_Tile(MakeWild_Fields, MakeWild_Record_Size));
 
 }  // namespace
 
 void Load_MakeWild(WC_MakeWild_Type& Config) {
-  const Byte_Array Record = Files::Read_Prefix("MakeWild.Dat", MakeWild_Record_Size);
-  Record_Reader_Type R{Record};
-  Config.Version = Next(R, 6);
-  Config.SysopName = Next(R, 26);
-  Config.Unknown1 = Next(R, 6);
-  Config.FirstCall = Next(R, 26);
-  Config.Id = Next(R, 9);
-  Config.Phone = Next(R, 26);
-  Config.BBSName = Next(R, 31);
-  Config.FileDatabasePath = Next(R, 68);
-  Config.UserDatabasePath = Next(R, 68);
-  Config.NodeInfoPath = Next(R, 68);
-  Config.MsgAttachPath = Next(R, 68);
-  Config.DoorFilePath = Next(R, 68);
-  Config.ModemFilePath = Next(R, 68);
-  Config.ChatFilePath = Next(R, 68);
-  Config.LanguagePath = Next(R, 68);
-  Config.NewUserSec = Next(R, 11);
-  Config.MonitorType = Next_Byte(R);
-  Config.CloseOption = Next_Byte(R);
-  Config.Network = Next_Byte(R);
-  Config.DatabaseMode = Next_Byte(R);
-  Config.ScreenBlankMode = Next_Byte(R);
-  Config.ScrollBackBuffer = Convert_Integer(Next(R, 2));
-  Config.ExtLTR_01 = Next_Char(R);
-  Config.ExtLTR_02 = Next_Char(R);
-  Config.ExtLTR_03 = Next_Char(R);
-  Config.ExtLTR_04 = Next_Char(R);
-  Config.ExtLTR_05 = Next_Char(R);
-  Config.ExtLTR_06 = Next_Char(R);
-  Config.ExtLTR_07 = Next_Char(R);
-  Config.ExtLTR_08 = Next_Char(R);
-  Config.ExtLTR_09 = Next_Char(R);
-  Config.ExtLTR_10 = Next_Char(R);
-  // The fields the program never uses are passed over unread: whatever they
-  // hold cannot fail the load.
-  Skip(R, 130);  // ExtupBatch
-  Skip(R, 130);  // ExtdnBatch
-  Skip(R, 130);  // ExtName
-  Skip(R, 10);   // ExtBatchDriven
-  Config.ExtraMemForOverlay = Next_Byte(R);
-  Config.NodeId = Next_Byte(R);
-  Config.SecTries = Next_Byte(R);
-  Config.MaxFileAreas = Convert_Integer(Next(R, 2));
-  Config.MaxConfAreas = Convert_Integer(Next(R, 2));
-  Config.FirstCallLimit = Convert_Integer(Next(R, 2));
-  Config.MWFlags = Convert_Long(Next(R, 4));
-  Config.DateFormat = Next(R, 41);
-  Config.TimeFormat = Next(R, 41);
-  Config.RegString = Next(R, 8);
-  Config.FlexEventInactivity = Convert_Integer(Next(R, 2));
-  Config.FlexEventForceTime = Convert_Time(Next(R, 4));
-  Skip(R, 26);  // LockDriveTable
-  Config.DefaultExt = Next(R, 5);
-  Config.ThumbNailFile = Next(R, 13);
-  Config.ConsolePassword = Next(R, 15);
-  Config.ConsoleSec = Next_Byte(R);
-  Config.ChangePhone = Next_Byte(R);
-  Config.ChangeAlias = Next_Byte(R);
-  Config.ChangeBDate = Next_Byte(R);
-  Config.SwapMethod = Next_Byte(R);
-  // ModemProfile, the rest of the record, is not read.
+  Load_Fields<M>(MakeWild_Fields, Files::Read_Prefix("MakeWild.Dat", MakeWild_Record_Size),
+                 Config);
 }
 
 }  // namespace WC_Type

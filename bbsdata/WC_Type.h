@@ -14,7 +14,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/Files.h"
@@ -77,18 +79,6 @@ std::string Convert_Text(const Byte_Array& Item);
 // Range_Error_Type when they lie outside Record.
 Byte_Array Slice(const Byte_Array& Record, std::size_t Offset, std::size_t Width);
 
-// Cuts the fields of a raw record in order, each re-indexed from 0.
-struct Record_Reader_Type {
-  const Byte_Array& Record;
-  std::size_t At = 0;  // offset of the next field
-};
-
-// The next Width bytes; Range_Error_Type past the end of the record.
-Byte_Array Next(Record_Reader_Type& Reader, std::size_t Width);
-Byte Next_Byte(Record_Reader_Type& Reader);
-// Passes over Width bytes unread.
-void Skip(Record_Reader_Type& Reader, std::size_t Width);
-
 // ---- From values to bytes, appended to File (a byte file kept in memory) ----
 
 void Write_Bytes(Byte_Array& File, const Byte_Array& Item);
@@ -113,94 +103,184 @@ void Put_Line(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim);
 // Value in decimal, right-aligned in 6, as one line of the standard text output.
 void Put_Line(WC_Integer_Type Value);
 
+// ---- Binary records laid out by a table of their fields ----
+
+// How a record's field is held.
+enum class Field_Kind_Type {
+  BYTES,     // its bytes exactly as they are: text, raw and carried fields
+  BYTE,      // one byte, any value
+  CHAR,      // one byte 0..127, as a character
+  INTEGER,   // WC_Integer_Type
+  LONG,      // long integer
+  TIME,      // WC_Time_Type
+  NOT_READ,  // passed over: nothing holds it
+};
+
+// The component of Record_Type that holds a field, none for NOT_READ.
+template <typename Record_Type>
+using Field_Member_Type =
+    std::variant<std::monostate, Byte_Array Record_Type::*, Byte Record_Type::*,
+                 char Record_Type::*, WC_Integer_Type Record_Type::*,
+                 Long_Integer Record_Type::*>;
+
+// One row of a record's table: the only place that gives the field's place
+// and width.
+template <typename Record_Type>
+struct Field_Type {
+  const char* Name;
+  std::size_t Offset;
+  std::size_t Width;
+  Field_Kind_Type Kind;
+  Field_Member_Type<Record_Type> Member;
+};
+
+// Whether Field is held in a component of Member_Type and, but for a Width
+// of 0, is that wide.
+template <typename Member_Type, typename Record_Type>
+constexpr bool Held_As(const Field_Type<Record_Type>& Field, std::size_t Width) {
+  const auto* Member = std::get_if<Member_Type Record_Type::*>(&Field.Member);
+  return Member != nullptr && *Member != nullptr && (Width == 0 || Field.Width == Width);
+}
+
+// Whether Field's width and component suit its kind.
+template <typename Record_Type>
+constexpr bool Suits_Its_Kind(const Field_Type<Record_Type>& Field) {
+  switch (Field.Kind) {
+    case Field_Kind_Type::BYTES: return Held_As<Byte_Array>(Field, 0);
+    case Field_Kind_Type::BYTE: return Held_As<Byte>(Field, 1);
+    case Field_Kind_Type::CHAR: return Held_As<char>(Field, 1);
+    case Field_Kind_Type::INTEGER: return Held_As<WC_Integer_Type>(Field, 2);
+    case Field_Kind_Type::LONG:
+    case Field_Kind_Type::TIME: return Held_As<Long_Integer>(Field, 4);
+    case Field_Kind_Type::NOT_READ: return std::holds_alternative<std::monostate>(Field.Member);
+  }
+  return false;
+}
+
+// Whether the fields lie one after the other from offset 0 and fill Size
+// bytes, each suiting its kind.
+template <typename Record_Type, std::size_t Count>
+constexpr bool Fields_Tile(const Field_Type<Record_Type> (&Fields)[Count], std::size_t Size) {
+  std::size_t At = 0;
+  for (const Field_Type<Record_Type>& Field : Fields) {
+    if (Field.Offset != At || Field.Width == 0 || !Suits_Its_Kind(Field)) return false;
+    At += Field.Width;
+  }
+  return At == Size;
+}
+
+// The walk along a table, for WC_User_Type and WC_MakeWild_Type.
+//
+// Sets the components of Into from the record's bytes, field by field in
+// order, each converted as its kind says; a conversion's failure is passed
+// on, the fields before it set.
+template <typename Record_Type>
+void Load_Fields(std::span<const Field_Type<Record_Type>> Fields, const Byte_Array& Record,
+                 Record_Type& Into);
+
+// The record's bytes from the components of From. Range_Error_Type for a
+// BYTES component not of its width or a field NOT_READ, Overflow_Error_Type
+// for a negative number.
+template <typename Record_Type>
+Byte_Array Save_Fields(std::span<const Field_Type<Record_Type>> Fields,
+                       const Record_Type& From);
+
+// BYTES components to zero bytes of their width, the others to 0.
+template <typename Record_Type>
+void Initialize_Fields(std::span<const Field_Type<Record_Type>> Fields, Record_Type& Into);
+
 // ---- UserRec.Bin: the caller's account, 733 bytes ----
 
 inline constexpr std::size_t User_Record_Size = 733;
 
-// One component per field of the record, in the record's order. Text and raw
-// fields are the field's bytes exactly as read (comment: the width).
+// One component per field of the record, in the record's order (their places
+// and widths in the table of WC_User.cpp). The door reads LinesPerPage and
+// changes Downloads; every other field is the board's own and is carried as
+// its bytes, whatever they hold (a negative balance, a flag word with its top
+// bit set, a counter past 32767, a time of day past midnight), so that it goes
+// back exactly as it came.
 struct WC_User_Type {
-  Byte_Array Unknown1;      // 4, raw
-  Byte_Array Name;          // 26
-  Byte_Array From;          // 31
-  Byte_Array Password;      // 15
-  Long_Integer UserID = 0;
-  Byte_Array PhoneNumber;   // 16
-  Byte_Array DataNumber;    // 16
-  Byte_Array FaxNumber;     // 16
-  Byte_Array ComputerType;  // 16
-  Byte_Array SecLevel;      // 11
-  Byte_Array Secondary1;    // 11
-  Byte_Array Secondary2;    // 11
-  Byte_Array Secondary3;    // 11
-  Byte_Array Secondary4;    // 11
-  Byte_Array Secondary5;    // 11
-  Byte_Array Company;       // 31
-  Byte_Array Address1;      // 31
-  Byte_Array Address2;      // 31
-  Byte_Array City;          // 31
-  Byte_Array State;         // 16
-  Byte_Array Zip;           // 11
-  Byte_Array Country;       // 26
-  Byte_Array Title;         // 11
-  Byte_Array Alias;         // 26
-  Byte_Array NovellName;    // 9
-  Byte_Array Language;      // 9
-  Byte_Array Comment1;      // 31
-  Byte_Array Comment2;      // 31
-  Byte_Array Comment3;      // 31
-  Byte_Array Comment4;      // 31
-  Byte_Array Comment5;      // 31
-  Byte Sex = 0;
-  Byte Editor = 0;
-  Byte MorePrompt = 0;
-  Byte Xpert = 0;
-  Byte TransferMethod = 0;
-  Byte ScreenDisplay = 0;
-  Byte FileDisplay = 0;
-  Byte MsgDisplay = 0;
-  Byte LinesPerPage = 0;    // the caller's page length
-  WC_Date_Time_Type LastCall;
-  WC_Date_Time_Type LastNewFiles;
-  WC_Date_Type ExpireDate = 0;
-  WC_Date_Type MemoDate = 0;
-  WC_Date_Type UserSince = 0;
-  WC_Date_Type BirthDate = 0;
-  Byte Unknown2 = 0;
-  Byte Unknown3 = 0;
-  WC_Integer_Type MsgsWritten = 0;
-  WC_Integer_Type Uploads = 0;
+  Byte_Array Unknown1;
+  Byte_Array Name;
+  Byte_Array From;
+  Byte_Array Password;
+  Byte_Array UserID;
+  Byte_Array PhoneNumber;
+  Byte_Array DataNumber;
+  Byte_Array FaxNumber;
+  Byte_Array ComputerType;
+  Byte_Array SecLevel;
+  Byte_Array Secondary1;
+  Byte_Array Secondary2;
+  Byte_Array Secondary3;
+  Byte_Array Secondary4;
+  Byte_Array Secondary5;
+  Byte_Array Company;
+  Byte_Array Address1;
+  Byte_Array Address2;
+  Byte_Array City;
+  Byte_Array State;
+  Byte_Array Zip;
+  Byte_Array Country;
+  Byte_Array Title;
+  Byte_Array Alias;
+  Byte_Array NovellName;
+  Byte_Array Language;
+  Byte_Array Comment1;
+  Byte_Array Comment2;
+  Byte_Array Comment3;
+  Byte_Array Comment4;
+  Byte_Array Comment5;
+  Byte_Array Sex;
+  Byte_Array Editor;
+  Byte_Array MorePrompt;
+  Byte_Array Xpert;
+  Byte_Array TransferMethod;
+  Byte_Array ScreenDisplay;
+  Byte_Array FileDisplay;
+  Byte_Array MsgDisplay;
+  Byte LinesPerPage = 0;  // the caller's page length, any byte (0: no paging)
+  Byte_Array LastCall;
+  Byte_Array LastNewFiles;
+  Byte_Array ExpireDate;
+  Byte_Array MemoDate;
+  Byte_Array UserSince;
+  Byte_Array BirthDate;
+  Byte_Array Unknown2;
+  Byte_Array Unknown3;
+  Byte_Array MsgsWritten;
+  Byte_Array Uploads;
   WC_Integer_Type Downloads = 0;  // the only field the program changes
-  WC_Integer_Type TimesOn = 0;
-  WC_Integer_Type TimeLeft = 0;
-  Long_Integer UFlags = 0;
-  Long_Integer DailyDL = 0;
-  Long_Integer DailyDK = 0;
-  Long_Integer TotalUK = 0;
-  Long_Integer TotalDK = 0;
-  Long_Integer MinutesLogged = 0;
-  Long_Integer SubscriptionBalance = 0;
-  Long_Integer NetmailBalance = 0;
-  Byte TCPacket = 0;
-  Byte_Array TCPacker;      // 2, raw
-  WC_Integer_Type TCMaxPerConf = 0;
-  WC_Integer_Type TCMaxPerPacket = 0;
-  WC_Integer_Type TCMaxAttachSize = 0;
-  Byte_Array Reserved;      // 54, raw
+  Byte_Array TimesOn;
+  Byte_Array TimeLeft;
+  Byte_Array UFlags;
+  Byte_Array DailyDL;
+  Byte_Array DailyDK;
+  Byte_Array TotalUK;
+  Byte_Array TotalDK;
+  Byte_Array MinutesLogged;
+  Byte_Array SubscriptionBalance;
+  Byte_Array NetmailBalance;
+  Byte_Array TCPacket;
+  Byte_Array TCPacker;
+  Byte_Array TCMaxPerConf;
+  Byte_Array TCMaxPerPacket;
+  Byte_Array TCMaxAttachSize;
+  Byte_Array Reserved;
 };
 
-// Numbers to 0; text, raw fields and dates (left undefined by the BBS) to
-// zero bytes of their width, so that the record can be saved as it is.
+// Downloads and LinesPerPage to 0, every other field to zero bytes of its
+// width, so that the record can be saved as it is.
 void Initialize_User(WC_User_Type& User);
 
-// Reads the first 733 bytes of UserRec.Bin. Fails (the Files failures, or a
-// field's conversion failure) when the file is missing, shorter or holds a
-// field out of its range; User must not be used then.
+// Reads the first 733 bytes of UserRec.Bin. Fails (the Files failures, or
+// Downloads' conversion failure) when the file is missing or shorter, or
+// Downloads holds no count 0..32767; User must not be used then.
 void Load_User(WC_User_Type& User);
 
 // Writes User in the record's layout over the file Name, atomically; bytes of
-// the old file after the first 733 are kept. Range_Error_Type when a text or
-// raw field is not of its width, Overflow_Error_Type for a negative number;
+// the old file after the first 733 are kept. Range_Error_Type when a carried
+// field is not of its width, Overflow_Error_Type for a negative Downloads;
 // the file is untouched on any failure.
 void Save_User(const std::string& Name, const WC_User_Type& User);
 
@@ -208,24 +288,25 @@ void Save_User(const std::string& Name, const WC_User_Type& User);
 
 inline constexpr std::size_t MakeWild_Record_Size = 4561;
 
-// The fields that are read, in the record's order (comment: the width).
+// The fields that are read, in the record's order (their places and widths
+// in the table of WC_MakeWild.cpp).
 struct WC_MakeWild_Type {
-  Byte_Array Version;           // 6, raw
-  Byte_Array SysopName;         // 26
-  Byte_Array Unknown1;          // 6, raw
-  Byte_Array FirstCall;         // 26
-  Byte_Array Id;                // 9
-  Byte_Array Phone;             // 26, the system's telephone number
-  Byte_Array BBSName;           // 31, the system's name
-  Byte_Array FileDatabasePath;  // 68
-  Byte_Array UserDatabasePath;  // 68
-  Byte_Array NodeInfoPath;      // 68
-  Byte_Array MsgAttachPath;     // 68
-  Byte_Array DoorFilePath;      // 68
-  Byte_Array ModemFilePath;     // 68
-  Byte_Array ChatFilePath;      // 68
-  Byte_Array LanguagePath;      // 68
-  Byte_Array NewUserSec;        // 11
+  Byte_Array Version;  // raw
+  Byte_Array SysopName;
+  Byte_Array Unknown1;  // raw
+  Byte_Array FirstCall;
+  Byte_Array Id;
+  Byte_Array Phone;  // the system's telephone number
+  Byte_Array BBSName;  // the system's name
+  Byte_Array FileDatabasePath;
+  Byte_Array UserDatabasePath;
+  Byte_Array NodeInfoPath;
+  Byte_Array MsgAttachPath;
+  Byte_Array DoorFilePath;
+  Byte_Array ModemFilePath;
+  Byte_Array ChatFilePath;
+  Byte_Array LanguagePath;
+  Byte_Array NewUserSec;
   Byte MonitorType = 0;
   Byte CloseOption = 0;
   Byte Network = 0;
@@ -249,14 +330,14 @@ struct WC_MakeWild_Type {
   WC_Integer_Type MaxConfAreas = 0;
   WC_Integer_Type FirstCallLimit = 0;
   Long_Integer MWFlags = 0;
-  Byte_Array DateFormat;        // 41
-  Byte_Array TimeFormat;        // 41
-  Byte_Array RegString;         // 8, raw
+  Byte_Array DateFormat;
+  Byte_Array TimeFormat;
+  Byte_Array RegString;  // raw
   WC_Integer_Type FlexEventInactivity = 0;
   WC_Time_Type FlexEventForceTime = 0;
-  Byte_Array DefaultExt;        // 5
-  Byte_Array ThumbNailFile;     // 13
-  Byte_Array ConsolePassword;   // 15
+  Byte_Array DefaultExt;
+  Byte_Array ThumbNailFile;
+  Byte_Array ConsolePassword;
   Byte ConsoleSec = 0;
   Byte ChangePhone = 0;
   Byte ChangeAlias = 0;

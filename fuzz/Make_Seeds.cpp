@@ -40,6 +40,12 @@ void Door_Sys_Seeds() {
   Long.Name_Full = std::string(70, 'N');
   Long.Com = "com3:";
   Seed("door_sys", "long_lines", Door_Sys_Text(Long));
+  Door_Sys_Fields_Type Multi_Port = Door;
+  Multi_Port.Com = "COM12:";
+  Seed("door_sys", "multi_port", Door_Sys_Text(Multi_Port));
+  Door_Sys_Fields_Type Printer = Door;
+  Printer.Com = "LPT1";
+  Seed("door_sys", "printer_port", Door_Sys_Text(Printer));
   Door_Sys_Fields_Type Bad = Door;
   Bad.Data_Bits = "0";
   Seed("door_sys", "bad_line_3", Door_Sys_Text(Bad));
@@ -52,9 +58,13 @@ void User_Rec_Seeds() {
   Seed("user_rec", "account_with_tail", Record + "BBS's own bytes after the record");
   Random_Filler(User, 7);
   Seed("user_rec", "random_filler", User_Record_Bytes(User));
+  std::string Board_Values = Record;
+  Patch(Board_Values, 628, {0x00, 0x80});
+  Patch(Board_Values, 662, {0xFF, 0xFF, 0xFF, 0xFF});
+  Seed("user_rec", "board_values", Board_Values);
   std::string Bad = Record;
-  Patch(Bad, 628, {0x00, 0x80});
-  Seed("user_rec", "msgs_written_negative", Bad);
+  Patch(Bad, 632, {0x00, 0x80});
+  Seed("user_rec", "downloads_negative", Bad);
   Seed("user_rec", "short_by_one", Record.substr(0, 732));
 }
 

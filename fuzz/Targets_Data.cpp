@@ -1,6 +1,7 @@
 // The BBS's own files and the settings: Door.Sys, UserRec.Bin, MakeWild.Dat,
 // Vantorix.Cfg. Each reader must accept exactly what the layout allows, keep
 // what it carries byte for byte, and refuse the rest by a declared failure.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -48,18 +49,27 @@ bool Number_In(const std::string& Line, std::int64_t Lo, std::int64_t Hi, std::i
   return Numbers::Integer_Value(Line.substr(0, Door_Buffer), Value) && Value >= Lo && Value <= Hi;
 }
 
-// Whether the drop file's lines are all acceptable, and the numbers they give.
-bool Door_Sys_Valid(const std::vector<std::string>& Lines, std::int64_t (&Numbers_Of)[53]) {
+// Whether the drop file's lines are all acceptable, the numbers they give and
+// the port line 1 names.
+bool Door_Sys_Valid(const std::vector<std::string>& Lines, std::int64_t (&Numbers_Of)[53],
+                    std::string& Port_Name) {
   if (Lines.size() > 32767) return false;
   for (std::size_t N = 1; N <= Lines.size() && N <= 52; ++N) {
     const std::string& Line = Lines[N - 1];
     std::int64_t& Value = Numbers_Of[N];
     switch (N) {
       case 1: {
-        const std::string Port = StriZN::Upper_Case(Buffer_Of(Lines, 1).substr(0, 4));
-        if (Port.size() != 4 || Port.compare(0, 3, "COM") != 0 || Port[3] < '0' || Port[3] > '4')
-          return false;
-        Value = Port[3] - '0';
+        // "COM", any case, and a number of any length: COM0..COM4 by its
+        // value, every other port COM_OTHER.
+        const std::string Buffer = Buffer_Of(Lines, 1);
+        std::size_t End = 3;
+        while (End < Buffer.size() && std::isdigit(static_cast<unsigned char>(Buffer[End]))) ++End;
+        if (StriZN::Upper_Case(Buffer.substr(0, 3)) != "COM" || End == 3) return false;
+        Port_Name = "COM" + Buffer.substr(3, End - 3);
+        std::int64_t Number = 0;
+        for (std::size_t I = 3; I < End && Number <= 4; ++I)
+          Number = Number * 10 + (Buffer[I] - '0');
+        Value = Number <= 4 ? Number : 5;
         break;
       }
       case 2:
@@ -111,10 +121,9 @@ bool Fields_Valid(const Bytes_Type& Record, std::size_t Size, const Checked_Fiel
   return true;
 }
 
-const Checked_Fields_Type User_Fields{{628, 630, 632, 634, 636, 673, 675, 677},
-                                      {76, 638, 642, 646, 650, 654, 658, 662, 666},
-                                      {608, 614},
-                                      {}};
+// Only Downloads, the count the door changes; the board's own fields load
+// whatever they hold.
+const Checked_Fields_Type User_Fields{{632}, {}, {}, {}};
 
 const Checked_Fields_Type MakeWild_Fields{{690, 1105, 1107, 1109, 1205},
                                           {1111},
@@ -141,7 +150,8 @@ void Door_Sys(const std::string& Input) {
   Fuzz_Support::Write("Door.Sys", Input);
   const std::vector<std::string> Lines = Fuzz_Support::Text_Lines(Input);
   std::int64_t Numbers_Of[53] = {};
-  const bool Valid = Door_Sys_Valid(Lines, Numbers_Of);
+  std::string Port_Name = "COM0";
+  const bool Valid = Door_Sys_Valid(Lines, Numbers_Of, Port_Name);
 
   DoorZND::Door_Sys_Type Door;
   DoorZND::Initialize(Door);
@@ -170,6 +180,7 @@ void Door_Sys(const std::string& Input) {
             Door.User_Since == Text(43, 8),
         "a short field of Door.Sys is not the start of its line");
   Check(Door.Protocol == Text(27, 1)[0], "Protocol is not the first character of line 27");
+  Check(Door.Com_Name == Port_Name, "Com_Name is not the port that line 1 names");
   Check(static_cast<int>(Door.Com) == Numbers_Of[1] && Door.BAUD == Numbers_Of[2] &&
             Door.Data_Bits == Numbers_Of[3] && Door.Stop_Bits == Numbers_Of[4] &&
             Door.Time_Left == Numbers_Of[19] && Door.Lines_Page == Numbers_Of[21] &&

@@ -58,7 +58,7 @@ struct Compensation_Fixture : testing::Test {
     WC_Type::WC_User_Type User;
     WC_Type::Initialize_User(User);
     User.Downloads = static_cast<WC_Type::WC_Integer_Type>(C.Account);
-    User.Uploads = 77;
+    User.Uploads = {77, 0};
     DoorZND::Door_Sys_Type Door;
     DoorZND::Initialize(Door);
     Door.Downloads = C.Door_Downloads;
@@ -75,7 +75,7 @@ struct Compensation_Fixture : testing::Test {
     EXPECT_EQ(Screen, Expected_Screen(C, Whole_3(C.Door_Downloads), Whole_3(C.Uploads))) << Where;
     EXPECT_EQ(Door.Downloads, C.New_Door) << Where;
     EXPECT_EQ(User.Downloads, C.New_Account) << Where;
-    EXPECT_EQ(User.Uploads, 77) << Where;  // nothing but Downloads changes
+    EXPECT_EQ(User.Uploads, (WC_Type::Byte_Array{77, 0})) << Where;  // nothing but Downloads changes
     EXPECT_EQ(Door.Uploads, C.Uploads) << Where;
   }
 };

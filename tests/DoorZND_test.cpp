@@ -68,7 +68,8 @@ TEST(DoorZND, BadLinesFailAtTheirLine) {
     int Line;
   };
   const Case_Type Cases[] = {
-      {"Port5", [](auto& F) { F.Com = "COM5:"; }, 1},
+      {"PortLetter", [](auto& F) { F.Com = "COMX"; }, 1},
+      {"PrinterPort", [](auto& F) { F.Com = "LPT1"; }, 1},
       {"OnlyThreeLetters", [](auto& F) { F.Com = "COM"; }, 1},
       {"BlankAsFourthCharacter", [](auto& F) { F.Com = "COM 1"; }, 1},
       {"LeadingBlank", [](auto& F) { F.Com = " COM1"; }, 1},
@@ -192,19 +193,43 @@ TEST(DoorZND, FileEndingAfterLine31KeepsTheDefaults) {
   EXPECT_EQ(Door.Com, Com_Port_Type::COM0);
 }
 
-TEST(DoorZND, PortIsSpelledByTheFirstFourCharactersInAnyCase) {
+// Boards on multi-port cards name ports far past COM4; the door never uses
+// the port, so any number is taken.
+TEST(DoorZND, PortIsComAndANumberOfAnyLengthInAnyCase) {
+  using enum Com_Port_Type;
   const struct {
     const char* Line;
     Com_Port_Type Port;
-  } Cases[] = {{"com3:", Com_Port_Type::COM3}, {"CoM0", Com_Port_Type::COM0},
-               {"COM4 AT 115200", Com_Port_Type::COM4}, {"COM1:", Com_Port_Type::COM1}};
+    const char* Name;
+  } Cases[] = {
+      {"com3:", COM3, "COM3"},        {"CoM0", COM0, "COM0"},
+      {"COM4 AT 115200", COM4, "COM4"}, {"COM1:", COM1, "COM1"},
+      {"COM0", COM0, "COM0"},         {"COM5", COM_OTHER, "COM5"},
+      {"COM6:", COM_OTHER, "COM6"},   {"com7", COM_OTHER, "COM7"},
+      {"COM8 AT 9600", COM_OTHER, "COM8"}, {"COM9", COM_OTHER, "COM9"},
+      {"COM10", COM_OTHER, "COM10"},  {"COM255:", COM_OTHER, "COM255"},
+      {"COM1234", COM_OTHER, "COM1234"}, {"COM04", COM4, "COM04"},
+  };
   Scratch_Dir Dir;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Line);
     Door_Sys_Fields_Type F;
     F.Com = Case.Line;
-    EXPECT_EQ(Load_Good(Door_Sys_Text(F)).Com, Case.Port);
+    Door_Sys_Type Door;
+    std::string Output;
+    EXPECT_TRUE(Load_Text(Door_Sys_Text(F), Door, Output));
+    EXPECT_EQ(Output, Line_23_Note);
+    EXPECT_EQ(Door.Com, Case.Port);
+    EXPECT_EQ(Door.Com_Name, Case.Name);
+    EXPECT_EQ(StriZN::Trim_Right(Door.Name_Full), "JOHN SMITH");
   }
+
+  // As many digits as the 60-character buffer holds.
+  Door_Sys_Fields_Type F;
+  F.Com = "COM" + std::string(70, '9');
+  Door_Sys_Type Door = Load_Good(Door_Sys_Text(F));
+  EXPECT_EQ(Door.Com, Com_Port_Type::COM_OTHER);
+  EXPECT_EQ(Door.Com_Name, "COM" + std::string(57, '9'));
 }
 
 TEST(DoorZND, NumberLimitsAreAccepted) {

@@ -112,7 +112,7 @@ TEST(Driver, EveryBadDropFileOrAccountSelectsTheMaintenanceRun) {
     unsigned char Patch;
     const char* Expected;     // what follows "Loading Door.Sys...\n\r"
   } Cases[] = {
-      {"port 5", 1, "COM5:", 52, 733, 0, 0, "Error in Door_Sys, Line 1.\n\r"},
+      {"printer port", 1, "LPT1", 52, 733, 0, 0, "Error in Door_Sys, Line 1.\n\r"},
       {"three letters", 1, "COM", 52, 733, 0, 0, "Error in Door_Sys, Line 1.\n\r"},
       {"empty baud", 2, "", 52, 733, 0, 0, "Error in Door_Sys, Line 2.\n\r"},
       {"no data bits", 3, "0", 52, 733, 0, 0, "Error in Door_Sys, Line 3.\n\r"},
@@ -120,11 +120,9 @@ TEST(Driver, EveryBadDropFileOrAccountSelectsTheMaintenanceRun) {
        "Door.Sys line 23 (conferences) ignored.\n\rError in Door_Sys, Line 52.\n\r"},
       {"no account", 0, "", 52, -1, 0, 0, "Door.Sys line 23 (conferences) ignored.\n\rLoading UserRec.Bin...\n\r"},
       {"short account", 0, "", 52, 732, 0, 0, "Door.Sys line 23 (conferences) ignored.\n\rLoading UserRec.Bin...\n\r"},
-      {"messages written high byte", 0, "", 52, 733, 629, 0x80,
+      {"downloads high byte", 0, "", 52, 733, 633, 0x80,
        "Door.Sys line 23 (conferences) ignored.\n\rLoading UserRec.Bin...\n\r"
        "Error in WC_Type.Convert ( Byte_Array ) return WC_Integer_Type.\r\n"},
-      {"flags top byte", 0, "", 52, 733, 641, 0x80, "Door.Sys line 23 (conferences) ignored.\n\rLoading UserRec.Bin...\n\r"},
-      {"last call at 86400", 0, "", 52, 733, 608, 0x80, "Door.Sys line 23 (conferences) ignored.\n\rLoading UserRec.Bin...\n\r"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -138,8 +136,6 @@ TEST(Driver, EveryBadDropFileOrAccountSelectsTheMaintenanceRun) {
       User = User_Record_Bytes(User_Record_Values_Type()).substr(0, C.User_Size);
       if (C.Patch_At) {
         User[C.Patch_At] = static_cast<char>(C.Patch);
-        // A time of 86400 is 0x00015180: set all four bytes.
-        if (C.Patch_At == 608) User.replace(608, 4, std::string("\x80\x51\x01\x00", 4));
       }
       Write_File("UserRec.Bin", User);
     }
@@ -151,6 +147,38 @@ TEST(Driver, EveryBadDropFileOrAccountSelectsTheMaintenanceRun) {
     if (C.User_Size >= 0) {
       EXPECT_EQ(Run.Files["UserRec.Bin"], User);
     }
+  }
+}
+
+// What the board keeps in the account and names as the port is its own: a
+// caller on node 12 of a multi-port card whose account holds a negative
+// balance, a flag word with its top bit set, a counter past 32767 or a time
+// past midnight gets his visit, and his account back byte for byte.
+TEST(Driver, BoardValuesInTheAccountAndAnyPortAreACallersVisit) {
+  const struct {
+    const char* Port;
+    std::size_t Offset;
+    Bytes_Type Bytes;
+  } Cases[] = {
+      {"COM5:", 662, {0xFF, 0xFF, 0xFF, 0xFF}},  // SubscriptionBalance -1
+      {"COM9", 638, {0x00, 0x00, 0x00, 0x80}},   // UFlags, top bit
+      {"COM12:", 628, {0x00, 0x80}},             // MsgsWritten 32768
+      {"COM1234", 608, {0x80, 0x51, 0x01, 0x00}},  // LastCall at 86400 seconds
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Port);
+    Scratch_Dir Dir;
+    Door_Sys_Fields_Type Door;
+    Door.Com = C.Port;
+    std::string User = Random_User(5);
+    Patch(User, C.Offset, C.Bytes);
+    Write_Caller(Door, User);
+    Run_Result_Type Run = Run_Piped(Dir.Path, "0\r");
+    Expect_Normal_Exit(Run);
+    EXPECT_NE(Run.Output.find("Please enter your option"), std::string::npos) << Run.Output;
+    EXPECT_EQ(Run.Output.find("assuming maintenance run"), std::string::npos);
+    EXPECT_EQ(Run.Output.substr(Run.Output.size() - Leaving.size()), Leaving);
+    EXPECT_EQ(Run.Files["UserRec.Bin"], User);
   }
 }
 

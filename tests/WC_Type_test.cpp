@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bbsdata/WC_Type.h"
@@ -94,6 +95,13 @@ Byte_Array Written(Kind_Type Kind, std::int64_t Value) {
 Byte_Array Field(std::initializer_list<int> Bytes) {
   Byte_Array Result;
   for (int B : Bytes) Result.push_back(static_cast<Byte>(B));
+  return Result;
+}
+
+// Value as Width bytes, low byte first, as the board writes its numbers.
+Byte_Array Little_Endian(std::uint32_t Value, std::size_t Width) {
+  Byte_Array Result;
+  for (std::size_t I = 0; I < Width; ++I) Result.push_back(static_cast<Byte>(Value >> (8 * I)));
   return Result;
 }
 
@@ -245,6 +253,16 @@ WC_User_Type Load_From(const std::string& Bytes) {
   return User;
 }
 
+// Saved with a new Downloads over UserRec.Bin holding File, User changes
+// bytes 632 and 633 and nothing else.
+void Expect_Credit_Changes_Only_Downloads(WC_User_Type User, const std::string& File) {
+  User.Downloads = 0x0102;
+  Save_User("UserRec.Bin", User);
+  std::string Expected = File;
+  Board_Fixtures::Patch(Expected, 632, {0x02, 0x01});
+  EXPECT_EQ(Test_Support::Read_File("UserRec.Bin"), Expected);
+}
+
 }  // namespace
 
 TEST(WC_User, EveryFieldLoadsFromItsOffset) {
@@ -256,26 +274,31 @@ TEST(WC_User, EveryFieldLoadsFromItsOffset) {
   EXPECT_EQ(Convert_Text(U.Alias), "JOHNNY" + std::string(19, '\0'));
   EXPECT_EQ(Convert_Text(U.Language), "ENGLISH" + std::string(1, '\0'));
   EXPECT_EQ(Convert_Text(U.Comment5), "LAST TEXT" + std::string(21, '\0'));
-  EXPECT_EQ(U.UserID, 0x01020304);
-  EXPECT_EQ(std::vector<int>({U.Sex, U.Editor, U.MorePrompt, U.Xpert, U.TransferMethod,
-                              U.ScreenDisplay, U.FileDisplay, U.MsgDisplay, U.LinesPerPage}),
-            std::vector<int>({11, 12, 13, 14, 15, 16, 17, 18, 19}));
-  EXPECT_EQ(U.LastCall.Date, 0x1111);
-  EXPECT_EQ(U.LastCall.Time, 86399);
-  EXPECT_EQ(U.LastNewFiles.Date, 0x2222);
-  EXPECT_EQ(U.LastNewFiles.Time, 1);
-  EXPECT_EQ(std::vector<int>({U.ExpireDate, U.MemoDate, U.UserSince, U.BirthDate, U.Unknown2,
-                              U.Unknown3}),
-            std::vector<int>({0x3333, 0x4444, 0x5555, 0xFFFF, 0xA2, 0xA3}));
-  EXPECT_EQ(std::vector<int>({U.MsgsWritten, U.Uploads, U.Downloads, U.TimesOn, U.TimeLeft}),
-            std::vector<int>({101, 102, 12345, 104, 32767}));
-  EXPECT_EQ(std::vector<long>({U.UFlags, U.DailyDL, U.DailyDK, U.TotalUK, U.TotalDK,
-                               U.MinutesLogged, U.SubscriptionBalance, U.NetmailBalance}),
-            std::vector<long>({2147483647, 202, 203, 204, 205, 206, 207, 208}));
-  EXPECT_EQ(U.TCPacket, 0xC0);
+  EXPECT_EQ(U.UserID, Little_Endian(0x01020304, 4));
+  EXPECT_EQ(std::vector<Byte_Array>({U.Sex, U.Editor, U.MorePrompt, U.Xpert, U.TransferMethod,
+                                     U.ScreenDisplay, U.FileDisplay, U.MsgDisplay}),
+            std::vector<Byte_Array>({{11}, {12}, {13}, {14}, {15}, {16}, {17}, {18}}));
+  EXPECT_EQ(U.LinesPerPage, 19);
+  EXPECT_EQ(U.LastCall, Field({0x11, 0x11, 0x7F, 0x51, 0x01, 0x00}));
+  EXPECT_EQ(U.LastNewFiles, Field({0x22, 0x22, 0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(std::vector<Byte_Array>({U.ExpireDate, U.MemoDate, U.UserSince, U.BirthDate,
+                                     U.Unknown2, U.Unknown3}),
+            std::vector<Byte_Array>(
+                {{0x33, 0x33}, {0x44, 0x44}, {0x55, 0x55}, {0xFF, 0xFF}, {0xA2}, {0xA3}}));
+  EXPECT_EQ(U.Downloads, 12345);
+  EXPECT_EQ(std::vector<Byte_Array>({U.MsgsWritten, U.Uploads, U.TimesOn, U.TimeLeft}),
+            std::vector<Byte_Array>({{101, 0}, {102, 0}, {104, 0}, {0xFF, 0x7F}}));
+  EXPECT_EQ(std::vector<Byte_Array>({U.UFlags, U.DailyDL, U.DailyDK, U.TotalUK, U.TotalDK,
+                                     U.MinutesLogged, U.SubscriptionBalance, U.NetmailBalance}),
+            std::vector<Byte_Array>({Little_Endian(2147483647, 4), Little_Endian(202, 4),
+                                     Little_Endian(203, 4), Little_Endian(204, 4),
+                                     Little_Endian(205, 4), Little_Endian(206, 4),
+                                     Little_Endian(207, 4), Little_Endian(208, 4)}));
+  EXPECT_EQ(U.TCPacket, Field({0xC0}));
   EXPECT_EQ(U.TCPacker, Field({0xC1, 0xC2}));
-  EXPECT_EQ(std::vector<int>({U.TCMaxPerConf, U.TCMaxPerPacket, U.TCMaxAttachSize}),
-            std::vector<int>({301, 302, 303}));
+  EXPECT_EQ(std::vector<Byte_Array>({U.TCMaxPerConf, U.TCMaxPerPacket, U.TCMaxAttachSize}),
+            std::vector<Byte_Array>(
+                {Little_Endian(301, 2), Little_Endian(302, 2), Little_Endian(303, 2)}));
   EXPECT_EQ(U.Reserved, Byte_Array(54, 0xEE));
 }
 
@@ -306,12 +329,7 @@ TEST(WC_User, SaveKeepsBytesAfterTheRecordAndChangesOnlyDownloads) {
   Board_Fixtures::Random_Filler(V, 99);
   std::string Tail = "tail bytes\x01\xFF";
   std::string Original = Board_Fixtures::User_Record_Bytes(V) + Tail;
-  WC_User_Type User = Load_From(Original);
-  User.Downloads = 0x0102;
-  Save_User("UserRec.Bin", User);
-  std::string Expected = Original;
-  Board_Fixtures::Patch(Expected, 632, {0x02, 0x01});
-  EXPECT_EQ(Test_Support::Read_File("UserRec.Bin"), Expected);
+  Expect_Credit_Changes_Only_Downloads(Load_From(Original), Original);
 }
 
 TEST(WC_User, SaveToANewNameWritesExactly733Bytes) {
@@ -351,31 +369,83 @@ TEST(WC_User, CutFileNeverLoads) {
   EXPECT_EQ(Load_From(Whole).Downloads, 17);
 }
 
-TEST(WC_User, FieldOutOfRangeFailsTheLoad) {
+// The board keeps values in fields the door never reads or changes that the
+// door's own types would refuse; the account still loads and they go back as
+// they came.
+TEST(WC_User, FieldsTheDoorOnlyCarriesLoadWhateverTheyHoldAndSaveByteForByte) {
   struct Case_Type {
     const char* Name;
     std::size_t Offset;
     Board_Fixtures::Bytes_Type Bytes;
-    std::string Message;
   };
   const Case_Type Cases[] = {
-      {"MsgsWrittenHighBit", 628, {0x00, 0x80}, Integer_Message},
-      {"TCMaxAttachSizeHighBit", 678, {0x80}, Integer_Message},
-      {"UFlagsTopByte", 641, {0x80}, ""},
-      {"UserIDTopByte", 79, {0xFF}, ""},
-      {"LastCallTime86400", 608, {0x80, 0x51, 0x01, 0x00}, ""},
-      {"LastNewFilesTimeHuge", 614, {0xFF, 0xFF, 0xFF, 0x7F}, ""},
+      {"SubscriptionBalanceMinusOne", 662, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"NetmailBalanceMostNegative", 666, {0x00, 0x00, 0x00, 0x80}},
+      {"UFlagsTopBit", 638, {0x01, 0x00, 0x00, 0x80}},
+      {"MinutesLoggedTopByte", 658, {0x10, 0x20, 0x30, 0xC0}},
+      {"UserIDTopByte", 76, {0x00, 0x00, 0x00, 0xFF}},
+      {"MsgsWritten32768", 628, {0x00, 0x80}},
+      {"Uploads65535", 630, {0xFF, 0xFF}},
+      {"TimesOnHighBit", 634, {0x34, 0x92}},
+      {"TimeLeftHighBit", 636, {0x00, 0xFF}},
+      {"TCMaxAttachSizeHighBit", 677, {0x00, 0x80}},
+      {"LastCallTime86400", 608, {0x80, 0x51, 0x01, 0x00}},
+      {"LastNewFilesTimeAllOnes", 614, {0xFF, 0xFF, 0xFF, 0xFF}},
   };
   Scratch_Dir Dir;
+  std::string All_At_Once = Board_Fixtures::User_Record_Bytes(Distinct_User());
+  for (const auto& Case : Cases) Board_Fixtures::Patch(All_At_Once, Case.Offset, Case.Bytes);
+  std::vector<std::pair<std::string, std::string>> Records;
   for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
     std::string Bytes = Board_Fixtures::User_Record_Bytes({});
     Board_Fixtures::Patch(Bytes, Case.Offset, Case.Bytes);
-    Test_Support::Write_File("UserRec.Bin", Bytes);
+    Records.emplace_back(Case.Name, Bytes);
+  }
+  Records.emplace_back("AllAtOnce", All_At_Once);
+  for (const auto& [Name, Original] : Records) {
+    SCOPED_TRACE(Name);
+    const std::string With_Tail = Original + "board's own tail\xFF";
+    Test_Support::Write_File("UserRec.Bin", With_Tail);
+    WC_User_Type User;
+    Initialize_User(User);
+    bool Loaded = true;
+    std::string Output;
+    {
+      Console_Capture Cap;
+      try {
+        Load_User(User);
+      } catch (const Failure_Type&) {
+        Loaded = false;
+      }
+      Output = Cap.Output();
+    }
+    EXPECT_EQ(Output, "");
+    if (!Loaded) {
+      ADD_FAILURE() << "the account did not load";
+      continue;
+    }
+    Save_User("UserRec.Bin", User);
+    EXPECT_EQ(Test_Support::Read_File("UserRec.Bin"), With_Tail);
+    Save_User("New.Bin", User);
+    EXPECT_EQ(Test_Support::Read_File("New.Bin"), Original);
+    Expect_Credit_Changes_Only_Downloads(User, With_Tail);
+  }
+}
+
+// Downloads is the one counter the door changes: it must hold a count.
+TEST(WC_User, DownloadsOutOfRangeStillFailsTheLoad) {
+  Scratch_Dir Dir;
+  for (const Board_Fixtures::Bytes_Type& Bytes :
+       {Board_Fixtures::Bytes_Type{0x00, 0x80}, Board_Fixtures::Bytes_Type{0xFF, 0xFF}}) {
+    SCOPED_TRACE(int(Bytes[1]));
+    std::string Record = Board_Fixtures::User_Record_Bytes({});
+    Board_Fixtures::Patch(Record, 632, Bytes);
+    Test_Support::Write_File("UserRec.Bin", Record);
     Console_Capture Cap;
     WC_User_Type User;
-    EXPECT_THROW(Load_User(User), Failure_Type);
-    EXPECT_EQ(Cap.Output(), Case.Message);
+    EXPECT_THROW(Load_User(User), Overflow_Error_Type);
+    EXPECT_EQ(Cap.Output(), Integer_Message);
+    EXPECT_EQ(Test_Support::Read_File("UserRec.Bin"), Record);
   }
 }
 
