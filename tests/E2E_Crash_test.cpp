@@ -538,9 +538,11 @@ TEST(E2E_Crash, KilledScanMergesNoEventTwice) {
       EXPECT_EQ(Look(After, Path), Look(Expected, Path)) << Where << ": " << Path << " lost its vote";
       EXPECT_NE(Look(After, Path)->find("DY\r\n"), std::string::npos) << Where << ": " << Path;
     }
-    for (const auto& [Path, Bytes] : New)
-      if (Kind_Of(Path) == Kind_Type::RECORD && std::find(Voted.begin(), Voted.end(), Path) == Voted.end())
+    for (const auto& [Path, Bytes] : New) {
+      if (Kind_Of(Path) == Kind_Type::RECORD && std::find(Voted.begin(), Voted.end(), Path) == Voted.end()) {
         EXPECT_EQ(Look(After, Path), Bytes) << Where << ": " << Path;
+      }
+    }
     if (::testing::Test::HasFailure()) return;
   }
   std::cout << "[crash] scan with votes: " << Kills_Per_Job << " kills, " << Inside << " inside the scan, " << Votes

@@ -245,7 +245,7 @@ TEST(Scan_Journal, JournalCutAtEveryLengthSaysNoMoreThanItsWholeLines) {
     EXPECT_EQ(Left.Batch.Hash, 0xabcdefu);
     const std::string Pending = Has(Whole) ? "" : Has(Two) ? "BBB.ZIP" : Has(One) ? "AAA.ZIP" : "";
     EXPECT_EQ(Left.Pending_Name, Pending);
-    if (!Pending.empty()) EXPECT_EQ(Left.Pending_Work, Work);
+    EXPECT_EQ(Left.Pending_Work, Pending.empty() ? "" : Work);
     EXPECT_EQ(Left.Pending_Inode, Pending.empty() ? 0u : Pending == "AAA.ZIP" ? 77u : 78u);
     EXPECT_EQ(Left.Recorded.count("AAA.ZIP"), Has(Two) ? 1u : 0u);
     EXPECT_EQ(Left.Recorded.count("BBB.ZIP"), 0u);
