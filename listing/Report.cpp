@@ -20,12 +20,14 @@ const std::string Frame = Indent + std::string(70, '=');
 constexpr std::size_t First_Part = 70;  // work-file columns on a file's first line
 constexpr std::size_t Area_Name_Width = 31;
 
+// The board's name and telephone come from MakeWild.Dat: a control byte in
+// them (a line end, an ESC) is a blank, as in every text field of the listing.
 void Write_Heading(Files::Text_File_Type& Report, const std::string& BBS_Name,
                    const std::string& Telephone) {
   const std::string Time = TimeZN::Image(TimeZN::Clock_Now()).substr(0, 16);
   Files::Put_Line(Report, Indent + "AllFiles.Txt generated at time " + Time + " for the");
-  Files::Put_Line(Report,
-                  Indent + BBS_Name + (Telephone.empty() ? "" : " at " + Telephone) + " using");
+  Files::Put_Line(Report, Indent + Console::Printable(BBS_Name) +
+                              (Telephone.empty() ? "" : " at " + Console::Printable(Telephone)) + " using");
   Files::Put_Line(Report, Indent + Vantorix::Banner + ".");
   Files::Put_Line(Report, "");
 }

@@ -1,7 +1,8 @@
 // The listing report: AllFiles.Txt from the sorted work files All<nnnnn>.Txt
 // of every area, each area headed by its name from FileArea.Dat.
 //
-//   heading: the time of creation (to the minute), the BBS, the banner
+//   heading: the time of creation (to the minute), the BBS (a control byte
+//            of its name or telephone written as a blank), the banner
 //   per area: a framed "File Area <nnnnn>:  <name>", the column heading, and
 //             each work-file line as two lines: five blanks and its columns
 //             1-70, then four blanks and its columns 71 on

@@ -28,7 +28,7 @@ unsigned Waits = 0;
 void Check_In_Place(Directory_Type& Dir) {
   if (!Dir.Parent || Dir.Checked == Waits) return;
   struct stat Named {};
-  if (fstatat(Dir.Parent->Fd.Fd, Dir.Real.c_str(), &Named, 0) != 0 || Named.st_dev != Dir.Device ||
+  if (Stat(*Dir.Parent, Dir.Real, Named) != 0 || Named.st_dev != Dir.Device ||
       Named.st_ino != Dir.Inode)
     Failures::Raise(Dir.Host, DOS_Error_Type::PATH_NOT_FOUND, ENOENT);
   Dir.Checked = Waits;
@@ -123,6 +123,7 @@ Directory_Type& Of(const std::string& Dos_Directory) {
     Dir->Fd = Fd_Type(Fd);
     Dir->Parent = &Parent;
     Dir->Real = Real;
+    Dir->Follows_Links = false;
     struct stat Info {};
     fstat(Fd, &Info);
     Dir->Device = Info.st_dev;
@@ -162,13 +163,17 @@ int Open(Directory_Type& Dir, const std::string& Name, int Flags, mode_t Mode, s
       errno = ENOENT;
       return -1;
     }
-    const int Fd = openat(Dir.Fd.Fd, Real.c_str(), Flags, Mode);
+    const int Fd = openat(Dir.Fd.Fd, Real.c_str(), Dir.Follows_Links ? Flags : Flags | O_NOFOLLOW, Mode);
     if (Fd >= 0 || errno != ENOENT || !Indexed) return Fd;
     // Gone behind our back (another node's purge): look again.
     Removed(Dir, Real);
   }
   errno = ENOENT;
   return -1;
+}
+
+int Stat(const Directory_Type& Dir, const std::string& Real, struct stat& Info) {
+  return fstatat(Dir.Fd.Fd, Real.c_str(), &Info, Dir.Follows_Links ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 void Added(Directory_Type& Dir, const std::string& Real) {

@@ -15,8 +15,15 @@
 //
 // A directory also owns its lock file (see Locks.h) and the state of the work
 // files written in it (see Files.h).
+//
+// Whether a symbolic link among its names is followed is the directory's
+// property (Follows_Links), not each caller's: the files in it are opened and
+// told apart through Open and Stat below, which apply it, so that no open
+// added later can forget it. (The work and lock files, made exclusively
+// without following links, need no such rule.)
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -35,6 +42,11 @@ struct Directory_Type {
   std::string Real;                  // its name in Parent
   dev_t Device = 0;
   ino_t Inode = 0;
+  // False for every sub-directory: FileUser\ holds the records, named by
+  // callers and the activity log, and a record that is a link must never read
+  // or write the file it leads to. The working directory's own files may be
+  // links: a board links its files into the door's directory.
+  bool Follows_Links = true;
   unsigned Checked = 0;  // the wait for the caller after which it was last found in place
 
   // The index: upper-cased name -> its first spelling in directory order, and
@@ -88,9 +100,14 @@ void Waited();
 std::string Find(Directory_Type& Dir, const std::string& Name);
 
 // Opens Name (found as Find finds it; as spelt when it does not exist) with
-// openat Flags and Mode; the descriptor, or -1 with errno set. A name the index
-// held whose file has gone is looked for once more. Real is the name used.
+// openat Flags and Mode, and O_NOFOLLOW where Dir follows no links (a link
+// then fails with ELOOP); the descriptor, or -1 with errno set. A name the
+// index held whose file has gone is looked for once more. Real is the name used.
 int Open(Directory_Type& Dir, const std::string& Name, int Flags, mode_t Mode, std::string& Real);
+
+// fstatat of the real name Real in Dir: of a link itself where Dir follows
+// no links. 0, or -1 with errno set.
+int Stat(const Directory_Type& Dir, const std::string& Real, struct stat& Info);
 
 // The program's own changes, so that the index stays current without a read.
 void Added(Directory_Type& Dir, const std::string& Real);

@@ -301,7 +301,7 @@ void Open(Text_File_Type& File, const std::string& Dos_Name) { Open_Reading(File
 bool Still_Current(const Text_File_Type& File) {
   if (File.Kind != Kind_Type::READING || !File.Dir || File.Dir->Creations_Locked) return true;
   struct stat Named {};
-  return fstatat(File.Dir->Fd.Fd, File.Target.c_str(), &Named, 0) == 0 && Named.st_dev == File.Device &&
+  return Directory::Stat(*File.Dir, File.Target, Named) == 0 && Named.st_dev == File.Device &&
          Named.st_ino == File.Inode;
 }
 
@@ -450,7 +450,8 @@ int Set_Mode(Text_File_Type& File) {
   mode_t Wanted = File.Mode;
   if (Wanted == 0) {
     struct stat Old {};
-    Wanted = fstatat(File.Dir->Fd.Fd, File.Target.c_str(), &Old, 0) == 0 ? Old.st_mode & 07777 : Created_Mode();
+    Wanted = Directory::Stat(*File.Dir, File.Target, Old) == 0 && !S_ISLNK(Old.st_mode) ? Old.st_mode & 07777
+                                                                                         : Created_Mode();
   }
   if (Wanted != File.Work_Mode && fchmod(File.Fd.Fd, Wanted) != 0) return errno;
   return 0;

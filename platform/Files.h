@@ -5,7 +5,9 @@
 // regard to case through its directory's index (Directory.h). A name that
 // matches nothing is used as the program spells it, so created files get the
 // program's spelling and an existing file of another case is reused. Only
-// regular files are read: a FIFO or a device in a file's place is refused.
+// regular files are read: a FIFO or a device in a file's place is refused,
+// and so is a symbolic link in a sub-directory (FileUser\: the records), which
+// is never followed (Directory.h); the working directory's files may be links.
 //
 // Text files are written with CR LF and read with CR LF or LF. A Ctrl-Z ends
 // a file only where nothing but Ctrl-Z follows it (the DOS end-of-file mark);
@@ -256,8 +258,9 @@ struct Entry_Type {
 };
 
 // The entries matching a DOS template ("FileUser\*.*"; * and ? matched as DOS
-// matches 8.3 names, case ignored): regular files only, names beginning with
-// "." and names not of the 8.3 form skipped, in the directory's own order.
+// matches 8.3 names, case ignored): regular files only (a link to one only in
+// the working directory), names beginning with "." and names not of the 8.3
+// form skipped, in the directory's own order.
 // OK with at least one entry; NO_MORE_FILES when none matches; PATH_NOT_FOUND
 // when the directory does not exist; another literal for other failures.
 DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& Entries);

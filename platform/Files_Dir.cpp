@@ -72,11 +72,12 @@ Entry_Type Entry_Of(const std::string& Real, const struct stat& Info) {
   return Entry;
 }
 
-// A walk lists a regular file (a link to one too) under a DOS name.
+// A walk lists a regular file under a DOS name, and a link to one only where
+// the directory follows links.
 bool Listed(Directory_Type& Dir, const std::string& Real, unsigned char Type, struct stat& Info) {
   if (Real[0] == '.' || !Is_8_3(Real)) return false;
-  if (Type != DT_REG && Type != DT_LNK && Type != DT_UNKNOWN) return false;
-  return fstatat(Dir.Fd.Fd, Real.c_str(), &Info, 0) == 0 && S_ISREG(Info.st_mode);
+  if (Type != DT_REG && !(Type == DT_LNK && Dir.Follows_Links) && Type != DT_UNKNOWN) return false;
+  return Directory::Stat(Dir, Real, Info) == 0 && S_ISREG(Info.st_mode);
 }
 
 // The directory of a DOS name, or the literal of why there is none.

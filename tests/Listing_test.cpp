@@ -361,6 +361,44 @@ TEST(Build_Listing, ConsoleLinesAndReportOfACompleteJob) {
     EXPECT_EQ(Name.rfind("All0", 0), std::string::npos) << Name;
 }
 
+// The heading's second line carries no control byte of MakeWild.Dat's BBS
+// name or telephone: each is a blank there, so none can break the listing's
+// lines or reach the terminal of a caller who reads it. Trailing blanks, TABs
+// and NULs are still stripped first.
+TEST(Build_Listing, ControlBytesOfTheBoardsNameAndTelephoneAreBlanks) {
+  struct Case {
+    const char* What;
+    std::string Name, Phone, Line;
+  };
+  const Case Cases[] = {
+      {"escape, bell, tab", "NIGHT\x1b[2JOWL\a", "555\t0100\x1b", "     NIGHT [2JOWL  at 555 0100  using"},
+      {"line ends, Ctrl-Z, DEL", "ONE\r\nTWO\x1a", "\x7f" "555-0100", "     ONE  TWO  at  555-0100 using"},
+      {"NUL inside, TAB at the end", std::string("A\0B\t", 4), "\x01\x1f\t", "     A B at    using"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TS::Scratch_Dir Dir;
+    Board_Type Board;
+    Board.Config.MaxFileAreas = 1;
+    Board.Config.BBSName.Text = C.Name;
+    Board.Config.Phone.Text = C.Phone;
+    Board.Have_Areas = false;
+    Lay_Out(Board);
+    {
+      TS::Console_Capture Cap;
+      AllFiles::Build_Listing();
+    }
+    const std::string Report = TS::Read_File("AllFiles.Txt");
+    const std::size_t First_End = Report.find("\r\n");
+    ASSERT_NE(First_End, std::string::npos);
+    const std::size_t Second_End = Report.find("\r\n", First_End + 2);
+    ASSERT_NE(Second_End, std::string::npos);
+    EXPECT_EQ(Report.substr(First_End + 2, Second_End - First_End - 2), C.Line);
+    EXPECT_EQ(Report.substr(Second_End + 2, 5 + Vantorix::Banner.size() + 3),
+              "     " + Vantorix::Banner + ".\r\n");
+  }
+}
+
 TEST(Build_Listing, MakeWildThatDoesNotLoadEndsTheJobOnOneLine) {
   struct Case {
     const char* What;

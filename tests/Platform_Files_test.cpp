@@ -281,6 +281,52 @@ TEST(Files_Text, CloseReportsAFullDisk) {
   EXPECT_FALSE(File.Fd.Open());
 }
 
+// A link among the records is never followed: not opened, whatever the
+// open is for, not walked, and a replacement of it takes the bits of a new
+// file, not those of the file it leads to. A link in the working directory
+// (a board's own file linked in) is followed in each of these.
+TEST(Files_Links, LinkedRecordsAreNotFollowedLinkedBoardFilesAre) {
+  Test_Support::Scratch_Dir Dir;
+  mkdir("FileUser", 0777);
+  Write_File("Outside.Txt", "JOHN SMITH                DY\r\n");
+  chmod("Outside.Txt", 0640);
+  ASSERT_EQ(symlink("../Outside.Txt", "FileUser/SL.ZIP"), 0);
+  ASSERT_EQ(symlink("Outside.Txt", "SL.ZIP"), 0);
+  std::vector<Files::Entry_Type> Entries;
+  for (const std::string Dir_Name : {"FileUser\\", ""}) {
+    const bool Record = !Dir_Name.empty();
+    SCOPED_TRACE(Record ? "record" : "working directory");
+    const std::string Name = Dir_Name + "SL.ZIP";
+    Files::Text_File_Type File;
+    if (Record) {
+      EXPECT_THROW(Files::Open(File, Name), Failure_Type);
+      try {
+        Files::Open_If_There(File, Name, true);
+        ADD_FAILURE() << "a linked record was opened to replace";
+      } catch (const Name_Error_Type&) {
+        ADD_FAILURE() << "a linked record is no missing one";
+      } catch (const Failure_Type&) {
+      }
+      EXPECT_EQ(Files::List(Name, Entries), DOS_Error_Type::NO_MORE_FILES);
+      EXPECT_EQ(Files::List(Dir_Name + "*.*", Entries), DOS_Error_Type::NO_MORE_FILES);
+    } else {
+      EXPECT_EQ(Lines_Of(Name), std::vector<std::string>{"JOHN SMITH                DY"});
+      EXPECT_EQ(Files::List(Name, Entries), DOS_Error_Type::OK);
+      EXPECT_EQ(Files::List("*.ZIP", Entries), DOS_Error_Type::OK);
+      ASSERT_EQ(Entries.size(), 1u);
+      EXPECT_EQ(Entries[0].Size, 30);
+    }
+    Files::Replace_Text(Name, "new\r\n", Files::Durability_Type::AT_CLOSE);
+    struct stat Info {};
+    ASSERT_EQ(lstat((Record ? "FileUser/SL.ZIP" : "SL.ZIP"), &Info), 0);
+    EXPECT_TRUE(S_ISREG(Info.st_mode));
+    const mode_t Mask = umask(0);
+    umask(Mask);
+    EXPECT_EQ(Info.st_mode & 07777, Record ? 0666 & ~Mask : 0640);
+  }
+  EXPECT_EQ(Read_File("Outside.Txt"), "JOHN SMITH                DY\r\n");
+}
+
 TEST(Files_Prefix, ShortMissingAndWhole) {
   Test_Support::Scratch_Dir Dir;
   Write_File("userrec.bin", "0123456789");

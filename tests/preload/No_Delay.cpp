@@ -8,13 +8,21 @@
 // sets on that clock (ppoll timeouts, interval timers) are sixty times as
 // short. The idle and time limits and the stall limit can so be tested in
 // seconds; one test keeps the real minute.
+//
+// With VX_UNREADABLE naming a file, every read of that file fails as a
+// failing disk's would (EIO). So a record can be a regular file that opens
+// but cannot be read: the door follows no link among the records, so none can
+// lead it to such a file of the system's (/proc/self/mem).
 #include <dlfcn.h>
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +42,25 @@ bool Fast() {
 }
 
 long long Nanoseconds(const timespec& Time) { return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec; }
+
+// The file VX_UNREADABLE names, as it was at the first read of the run.
+bool Unreadable(int Fd) {
+  struct Named_Type {
+    bool Set = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+  };
+  static const Named_Type Named = [] {
+    Named_Type File;
+    struct stat Info {};
+    const char* Path = getenv("VX_UNREADABLE");
+    if (Path && *Path && stat(Path, &Info) == 0) File = {true, Info.st_dev, Info.st_ino};
+    return File;
+  }();
+  if (!Named.Set) return false;
+  struct stat Info {};
+  return fstat(Fd, &Info) == 0 && Info.st_dev == Named.Device && Info.st_ino == Named.Inode;
+}
 
 timespec Timespec_Of(long long Ns) {
   timespec Time{};
@@ -79,4 +106,22 @@ extern "C" int setitimer(int Which, const itimerval* New, itimerval* Old) {
   Short.it_value.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
   if (Us == 0 && (New->it_value.tv_sec || New->it_value.tv_usec)) Short.it_value.tv_usec = 1;
   return Set(Which, &Short, Old);
+}
+
+extern "C" ssize_t read(int Fd, void* Buffer, size_t Count) {
+  static const auto Read = Real<ssize_t (*)(int, void*, size_t)>("read");
+  if (Unreadable(Fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return Read(Fd, Buffer, Count);
+}
+
+extern "C" ssize_t pread(int Fd, void* Buffer, size_t Count, off_t Offset) {
+  static const auto Read = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  if (Unreadable(Fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return Read(Fd, Buffer, Count, Offset);
 }
