@@ -49,8 +49,9 @@ void Make(Kind_Type Kind, const std::string& Path) {
     case Kind_Type::FIFO: ASSERT_EQ(mkfifo(Path.c_str(), 0644), 0); break;
     case Kind_Type::DEVICE:
       // /dev/zero's own node where we may make one (root), else a link to it.
-      if (mknod(Path.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)
+      if (mknod(Path.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
         ASSERT_EQ(symlink("/dev/zero", Path.c_str()), 0);
+      }
       break;
     case Kind_Type::OUTSIDE_LINK:
       TS::Write_File(Secret_Name, Secret_Record);
