@@ -392,7 +392,9 @@ TEST(Record_Lock, LockFileRemovedDuringAVoteLosesNoOtherVote) {
   EXPECT_EQ(Wait_Exit(Second), 0);
   close(Liveness);
   EXPECT_EQ(Wait_Exit(First), 0);
-  EXPECT_EQ(Read_File("FileUser/FOO.ZIP"), John + "Y" + Carried + "\r\n" + Jane + "N\r\n");
+  const std::string Record = Read_File("FileUser/FOO.ZIP");
+  EXPECT_TRUE(Record == John + "Y" + Carried + "\r\n" + Jane + "N\r\n")
+      << Record.size() << " bytes, ending " << Record.substr(Record.size() - std::min<std::size_t>(Record.size(), 40));
   EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a work file stayed";
 }
 
