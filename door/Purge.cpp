@@ -98,6 +98,9 @@ void Purge() {
         // record that cannot be locked is not deleted.
         Locks::Lock_Type Record;
         Locks::Lock_Record(Record, FileUser_Dir + StriZN::Trim_Right(Name));
+        // Taken again when the lock file was cleared away meanwhile.
+        while (!Locks::Still_In_Place(Record)) {
+        }
         DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
         // Gone already (another node's purge): there is nothing left to purge.
         if (Error == DOS_Error_Type::FILE_NOT_FOUND) Error = DOS_Error_Type::OK;

@@ -78,13 +78,19 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
   // lands in between and is lost by this rewrite.
   Locks::Lock_Type Lock;
   Locks::Lock_Record(Lock, Record_Path);
-  Files::Text_File_Type In, Out;
-  Files::Open(In, Record_Path);
-  Files::Create_Replacement(Out, Record_Path, Files::Durability_Type::AT_CLOSE);
-  Files::Takes_Place_Of(Out, In, false);
-  Files::Line_Type Line;
-  while (Files::Next_Line(In, Line)) Put_Voted(In, Line, Is_Callers_Line(Line.Head, User_Name), Vote, Out);
-  Files::Close(Out);
+  for (;;) {
+    Files::Text_File_Type In, Out;
+    Files::Open(In, Record_Path);
+    Files::Create_Replacement(Out, Record_Path, Files::Durability_Type::AT_CLOSE);
+    Files::Takes_Place_Of(Out, In, false);
+    Files::Line_Type Line;
+    while (Files::Next_Line(In, Line)) Put_Voted(In, Line, Is_Callers_Line(Line.Head, User_Name), Vote, Out);
+    // Lock file cleared away meanwhile: another node may have rewritten the
+    // record since it was read, so it is read again (this rewrite abandoned).
+    if (!Locks::Still_In_Place(Lock)) continue;
+    Files::Close(Out);
+    return;
+  }
 }
 
 bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events,

@@ -27,6 +27,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,7 +60,14 @@ struct Directory_Type {
   bool Creations_Locked = false;      // this process holds the creation lock
   std::vector<std::string> Leftover_Work;  // work-file names seen at the last read
 
-  Fd_Type Lock;              // the lock file, once opened
+  // The lock file (Locks.h), once opened: the file it is, how many this
+  // process has used here, and each lock this process holds in it (position
+  // -> F_RDLCK or F_WRLCK), to take again on a lock file that replaced it.
+  Fd_Type Lock;
+  dev_t Lock_Device = 0;
+  ino_t Lock_Inode = 0;
+  unsigned Lock_Generation = 0;
+  std::map<off_t, short> Locks_Held;
   bool Writer_Known = false; // this process's liveness lock is held (Files.cpp)
   bool Sync_Pending = false; // holds replacements not yet synced
 

@@ -2,11 +2,11 @@
 // mounted), and a maintenance run beside them.
 //
 // Each directory has one lock file, ".Vantorix.Lck" (a dot-name: no walk
-// lists it), made once and left in place: removing a lock file that others
-// may hold open would let two holders in. Every lock is a kernel byte-range
+// lists it), made once and left in place. Every lock is a kernel byte-range
 // lock on an open file description of it, so a holder that dies, even by
 // SIGKILL, takes its locks with it, and taking or letting go costs one call
-// and no change to the directory. Positions:
+// (and a look that the file is still the one in place) and no change to the
+// directory. Positions:
 //
 //   0                 the walk lock: a resort or a purge, for its whole walk
 //   1                 the creation lock: the scan, the only creator of records
@@ -20,8 +20,18 @@
 // rename that replaces it. A waiter ends its wait when the caller is gone
 // (SIGHUP, SIGTERM).
 //
-// The lock file gets the directory's write permissions, so that nodes under
-// different accounts sharing a group-writable FileUser\ can all lock.
+// A lock file removed or replaced while others hold locks on it (a SysOp
+// clearing dot files) would let two holders in: each lock is taken on the
+// file in place, and when the file open is found to be another, every lock
+// this process holds in that directory is taken again on the one in place
+// (so others see its liveness there too). What a holder read before that may
+// have been changed meanwhile by a holder of the new file, so a holder asks
+// Still_In_Place right before it relies on its lock.
+//
+// The lock file has the directory's write permissions, so that nodes under
+// different accounts sharing a group-writable FileUser\ can all lock: its
+// owner's processes put them right each time they open it (the directory may
+// have been made group-writable after the file).
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +46,7 @@ namespace Locks {
 struct Lock_Type {
   Directory_Type* Dir = nullptr;
   off_t Position = -1;
+  unsigned Generation = 0;  // the lock file it was last taken on
 
   Lock_Type() = default;
   Lock_Type(const Lock_Type&) = delete;
@@ -48,6 +59,14 @@ struct Lock_Type {
 // whose lock cannot be taken is not to be written: the failure is raised
 // (a name error when the directory is missing).
 void Lock_Record(Lock_Type& Lock, const std::string& Dos_Record_Path);
+
+// Asked right before the holder relies on Lock (the rename or delete of its
+// record): true when it has been held on the lock file in place since it was
+// taken (or is not held). False when the lock file was removed or replaced
+// meanwhile: the lock is then taken again on the one in place (waited for),
+// and the holder does its read-modify-write again. When it cannot be taken
+// again, the failure is raised as by Lock_Record.
+bool Still_In_Place(Lock_Type& Lock);
 
 // The walk lock of the record directory Dos_Directory ("FileUser\"). Only
 // readers and deleters that lock each record hold it, so when it cannot be
@@ -68,13 +87,13 @@ off_t Record_Position(const std::string& Name);
 // Releasing a lock not held does nothing.
 void Release(Lock_Type& Lock);
 
-// For Files.cpp: the directory's lock file, opened (and made) once; -1 with
-// errno when it cannot be.
-int Lock_File(Directory_Type& Dir);
+// Where the liveness lock of process Pid lies in a lock file.
+off_t Process_Position(pid_t Pid);
 
 // For Files.cpp: the shared liveness lock of process Pid in Dir (waited for),
 // and the test whether a process of that pid is alive there, which, when not,
-// holds its position exclusively until Release_Process.
+// holds its position exclusively until Release_Process. Only a position found
+// free on the lock file in place shows a process gone.
 bool Hold_Process(Directory_Type& Dir, pid_t Pid);
 bool Try_Dead_Process(Directory_Type& Dir, pid_t Pid);
 void Release_Process(Directory_Type& Dir, pid_t Pid);

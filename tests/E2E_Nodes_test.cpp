@@ -1,8 +1,10 @@
 // Several nodes at once over one shared FileUser\ (a symbolic link in each
 // node's working directory): eight callers storing hundreds of votes, with
 // resorts and a SysOp's purge among them, and a maintenance run merging
-// events into a few dozen of the same records.
+// events into a few dozen of the same records; and nodes under two accounts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -243,4 +245,93 @@ TEST(E2E_Nodes, EightCallersAndAMaintenanceRunOverASharedFileUserLoseNothing) {
     const std::string Leaf = Item.path().filename().string();
     EXPECT_FALSE(Is_Leftover(Leaf)) << Item.path();
   }
+}
+
+namespace {
+
+// The door and its runs under another account for the length of a scope. The
+// door is copied into the scratch directory, which the account can reach
+// wherever the build is; the failure paths' waits are real (the preloaded
+// library stays with the build).
+struct As_Account_Type {
+  std::string Door;
+  TS::Account_Type Was = TS::Account;
+  bool Delays_Were = TS::Real_Delays;
+  explicit As_Account_Type(const std::string& Directory) : Door(Directory + "/vantorix") {
+    fs::copy_file(VANTORIX_BINARY, Door);
+    TS::Real_Delays = true;
+  }
+  TS::Run_Result_Type Run(uid_t Uid, gid_t Gid, const std::vector<gid_t>& Groups, const std::string& Node,
+                          const std::string& Input) {
+    TS::Account = {Uid, Gid, Groups};
+    TS::Run_Result_Type Result = TS::Run_Piped(Node, Input, Door);
+    TS::Account = Was;
+    return Result;
+  }
+  ~As_Account_Type() {
+    TS::Account = Was;
+    TS::Real_Delays = Delays_Were;
+  }
+};
+
+void Own(const std::string& Path, uid_t Uid, gid_t Gid) {
+  ASSERT_EQ(lchown(Path.c_str(), Uid, Gid), 0) << Path;
+  for (const auto& Item : fs::recursive_directory_iterator(Path))
+    ASSERT_EQ(lchown(Item.path().c_str(), Uid, Gid), 0) << Item.path();
+}
+
+mode_t Mode_Of(const std::string& Path) {
+  struct stat Info {};
+  return stat(Path.c_str(), &Info) == 0 ? Info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// The door's account made the lock file in its first maintenance run, before
+// the SysOp opened FileUser\ to the group of the nodes' accounts (chmod 2775):
+// the file lacked the group's write permission. The owner's next run puts it
+// right, so that a caller under another account of the group can vote.
+TEST(E2E_Nodes, LockFileFollowsTheDirectoryOpenedToTheGroupAfterIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs nodes under two accounts, which takes root";
+  constexpr uid_t Owner = 64101, Other = 64102;
+  constexpr gid_t Group = 64100, Others_Own = 64102;
+  TS::Scratch_Dir Dir;
+  ASSERT_EQ(chmod(Dir.Path.c_str(), 0755), 0);
+  fs::create_directories("shared/FileUser");
+  TS::Write_File("shared/Vantorix.Cfg", Text({"Vantorix settings", "1.1", "30"}));
+  Make_Node("node0");
+  Board_Fixtures::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 1;
+  TS::Write_File("node0/MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
+  Board_Fixtures::File_Entry_Values_Type File;
+  File.Filename = Board_Fixtures::Text_Field("FOO.ZIP");
+  TS::Write_File("node0/AllFiles.Dat", Board_Fixtures::All_Files_Bytes({File}));
+  Board_Fixtures::Log_Type Log;
+  Board_Fixtures::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
+  Board_Fixtures::Add_File(Log, "FOO.ZIP", Board_Fixtures::Download_Word);
+  TS::Write_File("node0/Activity.Log", Board_Fixtures::Log_Text(Log));
+  Make_Node("node1");
+  TS::Write_File("node1/Door.Sys", Board_Fixtures::Door_Sys_Text({}));
+  TS::Write_File("node1/UserRec.Bin", Board_Fixtures::User_Record_Bytes({}));
+  Own("shared", Owner, Group);
+  Own("node0", Owner, Group);
+  Own("node1", Other, Others_Own);
+  ASSERT_EQ(chmod("shared/FileUser", 0755), 0);
+  const std::string Lock_File = "shared/FileUser/.Vantorix.Lck";
+  As_Account_Type Accounts(Dir.Path);
+
+  TS::Run_Result_Type Night = Accounts.Run(Owner, Group, {Group}, Dir.Path + "/node0", "");
+  EXPECT_EQ(Night.Exit_Status, 0) << Night.Output << Night.Errors;
+  EXPECT_EQ(Mode_Of(Lock_File), 0644u);
+  ASSERT_EQ(chmod("shared/FileUser", 02775), 0);  // the SysOp
+  Night = Accounts.Run(Owner, Group, {Group}, Dir.Path + "/node0", "");
+  EXPECT_EQ(Night.Exit_Status, 0) << Night.Output << Night.Errors;
+  EXPECT_EQ(Mode_Of(Lock_File), 0664u);
+
+  const TS::Run_Result_Type Visit = Accounts.Run(Other, Others_Own, {Others_Own, Group}, Dir.Path + "/node1",
+                                                 "3\rFOO.ZIP\rY\r\r0\r");
+  EXPECT_EQ(Visit.Exit_Status, 0);
+  EXPECT_EQ(Visit.Output.find("Error!"), std::string::npos) << Visit.Output;
+  EXPECT_TRUE(Visit.Output.ends_with(Visit::Closing())) << Visit.Output;
+  EXPECT_EQ(TS::Read_File("shared/FileUser/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,24 +85,40 @@ int Wait_Exit(pid_t Child) {
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
 }
 
-// A child that runs Hold, tells the parent, and waits until the parent lets it
-// go (or kills it).
+// A child that runs Hold, tells the parent, and then runs each of Steps when
+// the parent says Next, until the parent lets it go (or kills it).
 struct Holder_Type {
   pid_t Child = -1;
   int Told[2] = {-1, -1}, Go[2] = {-1, -1};
-  template <typename Hold_Type>
-  explicit Holder_Type(Hold_Type Hold) {
+  explicit Holder_Type(const std::function<void()>& Hold, const std::vector<std::function<void()>>& Steps = {}) {
     if (pipe(Told) != 0 || pipe(Go) != 0) throw std::runtime_error("pipe failed");
     Child = fork();
     if (Child == 0) {
+      close(Told[0]);
+      close(Go[1]);  // a parent gone without a word ends the child too
       Hold();
       char Byte = 'H';
-      if (write(Told[1], &Byte, 1) != 1) _exit(3);
-      if (read(Go[0], &Byte, 1) != 1) _exit(4);
-      _exit(0);
+      for (std::size_t Step = 0;; ++Step) {
+        if (write(Told[1], &Byte, 1) != 1) _exit(3);
+        if (read(Go[0], &Byte, 1) != 1) _exit(4);
+        if (Byte == 'G') _exit(0);
+        if (Step >= Steps.size()) _exit(5);
+        Steps[Step]();
+      }
     }
+    close(Told[1]);
+    close(Go[0]);
     char Byte = 0;
     if (read(Told[0], &Byte, 1) != 1) throw std::runtime_error("the holder did not start");
+  }
+  ~Holder_Type() {
+    close(Told[0]);
+    close(Go[1]);
+  }
+  // Runs the next step; false when the child did not finish it.
+  bool Next() {
+    char Byte = 'N';
+    return write(Go[1], &Byte, 1) == 1 && read(Told[0], &Byte, 1) == 1;
   }
   int Let_Go() {
     char Byte = 'G';
@@ -108,6 +126,28 @@ struct Holder_Type {
     return Wait_Exit(Child);
   }
 };
+
+// Takes the exclusive lock of byte Position of Path on a description of its
+// own, as another node would; the descriptor, which holds it until closed.
+int Hold_Byte(const std::string& Path, off_t Position) {
+  const int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock Range {};
+  Range.l_type = F_WRLCK;
+  Range.l_whence = SEEK_SET;
+  Range.l_start = Position;
+  Range.l_len = 1;
+  if (Fd < 0 || fcntl(Fd, F_OFD_SETLK, &Range) != 0) throw std::runtime_error("cannot lock " + Path);
+  return Fd;
+}
+
+// Waits until Done holds; false after ten seconds.
+bool Eventually(const std::function<bool()>& Done) {
+  for (int Round = 0; Round < 10000; ++Round) {
+    if (Done()) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -282,6 +322,82 @@ TEST(Record_Lock, LockFileIsWritableByWhoeverMayWriteTheDirectory) {
   EXPECT_EQ(Info.st_mode & 0777, 0664u);
 }
 
+// The directory opened to a group after the lock file was made (the first
+// maintenance run, then chmod 2775): the file's owner puts its permission
+// bits right at its next open, as a new process; a file of another owner
+// keeps its bits (the door changes no file that is not its own).
+TEST(Record_Lock, LockFileMadeBeforeTheDirectoryWasOpenedToAGroupFollowsIt) {
+  for (const bool Owned : {true, false}) {
+    SCOPED_TRACE(Owned ? "the lock file is ours" : "the lock file is another account's");
+    Record_Dir Dir;
+    ASSERT_EQ(chmod("FileUser", 0755), 0);
+    {
+      Locks::Lock_Type Lock;
+      Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
+    }
+    struct stat Info {};
+    ASSERT_EQ(stat(Lock_File.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0644u);
+    if (!Owned) {
+      ASSERT_EQ(chown(Lock_File.c_str(), 64101, static_cast<gid_t>(-1)), 0);
+    }
+    ASSERT_EQ(chmod("FileUser", 02775), 0);
+    Directory::Forget_All();  // the next run
+    Locks::Lock_Type Lock;
+    Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
+    ASSERT_EQ(stat(Lock_File.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, Owned ? 0664u : 0644u);
+  }
+}
+
+// A SysOp clears the lock file away while a node, holding a record's lock,
+// rewrites the record (a long one) for a vote, and another node votes on the
+// same record meanwhile under the lock file made anew. The first must take its
+// lock again on that file and read the record anew: both votes are in it.
+TEST(Record_Lock, LockFileRemovedDuringAVoteLosesNoOtherVote) {
+  Record_Dir Dir;
+  const std::string Carried(300000, 'c');
+  const std::string John = "JOHN SMITH" + std::string(15, ' ') + " D", Jane = "JANE DOE" + std::string(17, ' ') + " D";
+  Write_File("FileUser/FOO.ZIP", John + " " + Carried + "\r\n" + Jane + "\r\n");
+  Write_File(Lock_File, "");
+  Barrier_Type Start;
+  const pid_t First = fork();
+  ASSERT_GE(First, 0);
+  if (First == 0) {
+    Start.Wait_At();
+    try {
+      Vantorix::Set_Vote("FileUser\\FOO.ZIP", "JOHN SMITH", 'Y');
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  // Its first work file there waits, its record's lock held, for its liveness
+  // lock, which the test holds meanwhile.
+  const int Liveness = Hold_Byte(Lock_File, Locks::Process_Position(First));
+  Start.Open();
+  ASSERT_TRUE(Eventually([] { return !Lockable(Lock_File, Locks::Record_Position("FOO.ZIP")); }));
+  ASSERT_EQ(unlink(Lock_File.c_str()), 0);  // the SysOp
+  const pid_t Second = fork();
+  ASSERT_GE(Second, 0);
+  if (Second == 0) {
+    close(Liveness);
+    try {
+      Vantorix::Set_Vote("FileUser\\FOO.ZIP", "JANE DOE", 'N');
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  EXPECT_EQ(Wait_Exit(Second), 0);
+  close(Liveness);
+  EXPECT_EQ(Wait_Exit(First), 0);
+  const std::string Record = Read_File("FileUser/FOO.ZIP");
+  EXPECT_TRUE(Record == John + "Y" + Carried + "\r\n" + Jane + "N\r\n")
+      << Record.size() << " bytes, ending " << Record.substr(Record.size() - std::min<std::size_t>(Record.size(), 40));
+  EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a work file stayed";
+}
+
 // A record whose lock cannot be taken is never rewritten unlocked: its
 // update fails as a write failure would, and the record stays as it was.
 TEST(Record_Lock, RecordThatCannotBeLockedIsNotRewritten) {
@@ -347,6 +463,50 @@ TEST(Work_File, LeftoversOfDeadWritersGoTheLiveOnesStay) {
   Directory::Forget_All();
   Files::Replace_Text("FileUser\\FOO.ZIP", "newer\r\n", Files::Durability_Type::AT_CLOSE);
   EXPECT_FALSE(File_Exists(Live));
+}
+
+// The lock file replaced while a writer has a work file open: the writer,
+// at its next lock there, holds its liveness lock again on the new file, so
+// that a sweeper new to the directory finds it alive; and a sweeper that had
+// opened the old file, on which the writer's liveness is free now, tries the
+// one in place before it takes the writer for dead.
+TEST(Work_File, SweepAfterTheLockFileWasReplacedKeepsALiveWritersWorkFile) {
+  const auto Sweep = [] {
+    Files::Replace_Text("FileUser\\FOO.ZIP", "new\r\n", Files::Durability_Type::AT_CLOSE);
+  };
+  for (const bool Sweeper_Had_Old_File : {false, true}) {
+    SCOPED_TRACE(Sweeper_Had_Old_File ? "the sweeper had the old lock file open" : "a new sweeper");
+    Record_Dir Dir;
+    Holder_Type Writer(
+        [] {
+          static Files::Text_File_Type Open;
+          Files::Create_Replacement(Open, "FileUser\\BAR.ZIP", Files::Durability_Type::DEFERRED);
+        },
+        {[] {
+          static Locks::Lock_Type Lock;
+          Locks::Lock_Record(Lock, "FileUser\\BAZ.ZIP");
+        }});
+    std::unique_ptr<Holder_Type> Sweeper;
+    if (Sweeper_Had_Old_File)
+      Sweeper = std::make_unique<Holder_Type>(
+          [] {
+            Locks::Lock_Type Lock;
+            Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
+          },
+          std::vector<std::function<void()>>{Sweep});
+    const std::vector<std::string> Work = Dot_Names("FileUser");
+    ASSERT_EQ(Work.size(), 1u);
+    ASSERT_EQ(unlink(Lock_File.c_str()), 0);  // the SysOp
+    ASSERT_TRUE(Writer.Next());
+    if (Sweeper)
+      ASSERT_TRUE(Sweeper->Next());
+    else
+      Sweeper = std::make_unique<Holder_Type>(Sweep);
+    EXPECT_EQ(Read_File("FileUser/FOO.ZIP"), "new\r\n");
+    EXPECT_TRUE(File_Exists("FileUser/" + Work[0])) << "a live writer's work file was removed";
+    EXPECT_EQ(Sweeper->Let_Go(), 0);
+    EXPECT_EQ(Writer.Let_Go(), 0);
+  }
 }
 
 // A leftover of a killed run with the same pid must not make a later save

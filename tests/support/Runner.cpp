@@ -1,6 +1,7 @@
 #include "tests/support/Runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 namespace Test_Support {
 
 bool Real_Delays = false;
+Account_Type Account;
 
 void Prepare_Delays() {
   if (Real_Delays) return;
@@ -53,6 +55,9 @@ int Milliseconds_Until(double Deadline) {
   sigset_t None;
   sigemptyset(&None);
   sigprocmask(SIG_SETMASK, &None, nullptr);
+  if (Account.Uid != 0 && (setgroups(Account.Groups.size(), Account.Groups.data()) != 0 ||
+                           setgid(Account.Gid) != 0 || setuid(Account.Uid) != 0))
+    _exit(125);
   if (chdir(Directory.c_str()) != 0) _exit(126);
   Prepare_Delays();
   std::vector<char*> Argv;

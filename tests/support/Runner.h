@@ -31,6 +31,16 @@ extern bool Real_Delays;
 // In a child about to exec: its environment as Real_Delays says.
 void Prepare_Delays();
 
+// The account that the programs started here run as; Uid 0 (the default) is
+// the test's own. The suite runs as root, so a test of nodes under different
+// accounts sets another, which the child takes before its exec.
+struct Account_Type {
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  std::vector<gid_t> Groups;  // the supplementary groups
+};
+extern Account_Type Account;
+
 // How a child ended.
 struct Exit_Type {
   bool Exited = false;      // ended by exit(); Exit_Status holds the code
