@@ -93,6 +93,125 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
   }
 }
 
+namespace {
+
+// The lock file was replaced while the record was rewritten: another node may
+// have written the record meanwhile, so it is read again.
+struct Read_Again_Type {};
+
+// The events of each user, by the name field they match, in the order in
+// which the users first come.
+struct Users_Type {
+  std::unordered_map<std::string, std::vector<Merge_Event_Type*>> By_Name;
+  std::vector<std::string> Order;
+};
+
+Users_Type Users_Of(const std::vector<Merge_Event_Type*>& Events) {
+  Users_Type Users;
+  for (Merge_Event_Type* Event : Events) {
+    auto& Same = Users.By_Name[Name_Field(Event->Entry)];
+    if (Same.empty()) Users.Order.push_back(Name_Field(Event->Entry));
+    Same.push_back(Event);
+  }
+  return Users;
+}
+
+// What the console shows for Entry merged into Line: the entry and the line's
+// columns from 29 on, read from the old record when the line is long.
+Shown_Line_Type Shown_Of(const std::string& Entry, const Files::Line_Type& Line,
+                         const std::shared_ptr<Files::Text_File_Type>& Long_From) {
+  Shown_Line_Type Shown;
+  Shown.Text = StriZN::Merge(Entry, Line.Head.substr(0, Entry_Width));
+  if (Long_From) {
+    Shown.Old = Long_From;
+    Shown.Line = Line;
+  } else if (Line.Length > static_cast<std::uint64_t>(Entry_Width)) {
+    Shown.Text += Line.Head.substr(Entry_Width);
+  }
+  return Shown;
+}
+
+// Copies the old record's lines to Out (when writing), each line of a user
+// with events merged; Found gets those users. True when a long line of In is
+// still to be shown from it.
+bool Merge_Lines(const std::shared_ptr<Files::Text_File_Type>& In, const Users_Type& Users,
+                 Files::Text_File_Type* Out, std::unordered_map<std::string, bool>& Found) {
+  bool Kept_Open = false;
+  Files::Line_Type Line;
+  while (Files::Next_Line(*In, Line)) {
+    const std::string Key = Name_Field(Line.Head);
+    const auto Same = Users.By_Name.find(Key);
+    std::uint64_t Carried_From = 0;
+    if (Same != Users.By_Name.end()) {
+      Found[Key] = true;
+      const bool Long = !Line.Whole();
+      Kept_Open = Kept_Open || Long;
+      for (Merge_Event_Type* Event : Same->second) Event->Shown.push_back(Shown_Of(Event->Entry, Line, Long ? In : nullptr));
+      // Every merge replaces columns 1-28, so the last entry is what stays.
+      if (Out) Files::Put(*Out, Same->second.back()->Shown.back().Text.substr(0, Entry_Width));
+      Carried_From = Entry_Width;
+    }
+    if (!Out) continue;
+    Copy(*In, Line, Carried_From, Line.Length, *Out);
+    Files::Put(*Out, "\r\n");
+  }
+  return Kept_Open;
+}
+
+// The users whose lines the record did not have: their entries are appended.
+void Append_New_Users(const Users_Type& Users, const std::unordered_map<std::string, bool>& Found,
+                      Files::Text_File_Type* Out) {
+  for (const std::string& Key : Users.Order) {
+    if (Found.count(Key) || !Out) continue;
+    Files::Put(*Out, Users.By_Name.at(Key).back()->Entry);
+    Files::Put(*Out, "\r\n");
+  }
+}
+
+void Show_Appended(const Users_Type& Users, const std::unordered_map<std::string, bool>& Found) {
+  for (const std::string& Key : Users.Order)
+    if (!Found.count(Key))
+      for (Merge_Event_Type* Event : Users.By_Name.at(Key)) Event->Shown.push_back({Event->Entry, nullptr, {}});
+}
+
+// One read of the record and, when it is locked, one rewrite.
+bool Merge_Once(const std::string& Path, const Users_Type& Users, Locks::Lock_Type& Lock,
+                const std::exception_ptr& Not_Locked, const std::string& Job,
+                const Files::Before_Rename_Type& Before_Rename) {
+  for (const auto& [Key, Same] : Users.By_Name)
+    for (Merge_Event_Type* Event : Same) Event->Shown.clear();
+  // No record yet: these events start one, written whole in one rename, so
+  // that no empty record is ever seen, nor left by a crash.
+  auto In = std::make_shared<Files::Text_File_Type>();
+  bool Had_Record = false;
+  try {
+    Had_Record = Files::Open_If_There(*In, Path, true);
+  } catch (const Name_Error_Type&) {
+  }
+  if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
+  Files::Text_File_Type Out;
+  Files::Text_File_Type* Writing = Not_Locked ? nullptr : &Out;
+  if (Writing) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED, Job);
+  std::unordered_map<std::string, bool> Found;
+  const bool Kept_Open = Had_Record && Merge_Lines(In, Users, Writing, Found);
+  Append_New_Users(Users, Found, Writing);
+  // An old record's lines are shown even when it is not written; a new one is
+  // shown only once written.
+  if (Had_Record) Show_Appended(Users, Found);
+  if (Not_Locked) std::rethrow_exception(Not_Locked);
+  // Read under its lock, the old record may serve as the next work file,
+  // unless a long line of it is still to be shown from it.
+  if (Had_Record) Files::Takes_Place_Of(Out, *In, !Kept_Open);
+  Files::Close(Out, [&](const Files::Work_File_Type& Work) {
+    if (!Locks::Still_In_Place(Lock)) throw Read_Again_Type{};
+    if (Before_Rename) Before_Rename(Work);
+  });
+  if (!Had_Record) Show_Appended(Users, Found);
+  return Kept_Open;
+}
+
+}  // namespace
+
 bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events,
                    const std::string& Job, const Files::Before_Rename_Type& Before_Rename) {
   const std::string Path = FileUser_Dir + File_Name;
@@ -105,85 +224,13 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   } catch (const Failure_Type&) {
     Not_Locked = std::current_exception();
   }
-  // No record yet: these events start one, written whole in one rename, so
-  // that no empty record is ever seen, nor left by a crash.
-  auto In = std::make_shared<Files::Text_File_Type>();
-  bool Had_Record = false;
-  try {
-    Had_Record = Files::Open_If_There(*In, Path, true);
-  } catch (const Name_Error_Type&) {
-  }
-  if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
-  Files::Text_File_Type Out;
-  if (!Not_Locked) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED, Job);
-  const auto Put = [&](std::string_view Text) {
-    if (!Not_Locked) Files::Put(Out, Text);
-  };
-  const auto Copy_Part = [&](const Files::Line_Type& Line, std::uint64_t From) {
-    if (!Not_Locked) Copy(*In, Line, From, Line.Length, Out);
-  };
-
-  // The events of each user, by the name field they match.
-  std::unordered_map<std::string, std::vector<Merge_Event_Type*>> By_Name;
-  std::vector<std::string> Order;
-  for (Merge_Event_Type* Event : Events) {
-    Event->Shown.clear();
-    auto& Same = By_Name[Name_Field(Event->Entry)];
-    if (Same.empty()) Order.push_back(Name_Field(Event->Entry));
-    Same.push_back(Event);
-  }
-  std::unordered_map<std::string, bool> Found;
-  bool Kept_Open = false;
-  Files::Line_Type Line;
-  while (Had_Record && Files::Next_Line(*In, Line)) {
-    const std::string Key = Name_Field(Line.Head);
-    auto Same = By_Name.find(Key);
-    if (Same == By_Name.end()) {
-      Copy_Part(Line, 0);
-      Put("\r\n");
-      continue;
+  const Users_Type Users = Users_Of(Events);
+  for (;;) {
+    try {
+      return Merge_Once(Path, Users, Lock, Not_Locked, Job, Before_Rename);
+    } catch (const Read_Again_Type&) {
     }
-    Found[Key] = true;
-    const bool Long = !Line.Whole();
-    Kept_Open = Kept_Open || Long;
-    for (Merge_Event_Type* Event : Same->second) {
-      Shown_Line_Type Shown;
-      Shown.Text = StriZN::Merge(Event->Entry, Line.Head.substr(0, Entry_Width));
-      if (Long) {
-        Shown.Old = In;
-        Shown.Line = Line;
-      } else if (Line.Length > static_cast<std::uint64_t>(Entry_Width)) {
-        Shown.Text += Line.Head.substr(Entry_Width);
-      }
-      Event->Shown.push_back(std::move(Shown));
-    }
-    // Every merge replaces columns 1-28, so the last entry is what stays.
-    Put(Same->second.back()->Shown.back().Text.substr(0, Entry_Width));
-    Copy_Part(Line, Entry_Width);
-    Put("\r\n");
   }
-  // A new user's entry is appended; in a new record it is shown only once written.
-  const auto Show_Appended = [&] {
-    for (const std::string& Key : Order)
-      if (!Found.count(Key))
-        for (Merge_Event_Type* Event : By_Name[Key]) Event->Shown.push_back({Event->Entry, nullptr, {}});
-  };
-  for (const std::string& Key : Order) {
-    if (Found.count(Key)) continue;
-    Put(By_Name[Key].back()->Entry);
-    Put("\r\n");
-  }
-  if (Had_Record) Show_Appended();
-  if (Not_Locked) std::rethrow_exception(Not_Locked);
-  // Read under its lock, the old record may serve as the next work file,
-  // unless a long line of it is still to be shown from it.
-  if (Had_Record) Files::Takes_Place_Of(Out, *In, !Kept_Open);
-  if (Before_Rename)
-    Files::Close(Out, Before_Rename);
-  else
-    Files::Close(Out);
-  if (!Had_Record) Show_Appended();
-  return Kept_Open;
 }
 
 void Show(const Shown_Line_Type& Line) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door/Records.h"
+#include "door/Scan.h"
 #include "platform/Directory.h"
 #include "platform/Failures.h"
 #include "platform/Files.h"
@@ -395,6 +396,54 @@ TEST(Record_Lock, LockFileRemovedDuringAVoteLosesNoOtherVote) {
   const std::string Record = Read_File("FileUser/FOO.ZIP");
   EXPECT_TRUE(Record == John + "Y" + Carried + "\r\n" + Jane + "N\r\n")
       << Record.size() << " bytes, ending " << Record.substr(Record.size() - std::min<std::size_t>(Record.size(), 40));
+  EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a work file stayed";
+}
+
+// The same with the scan: it holds the lock of a long record to merge an
+// event into it when the lock file is cleared away, and a caller votes on the
+// record under the new one. The scan reads the record again under the new
+// lock file: the event and the vote are both in it.
+TEST(Record_Lock, LockFileRemovedDuringAScanLosesNeitherEventNorVote) {
+  Record_Dir Dir;
+  const std::string Carried(300000, 'c');
+  const std::string John = "JOHN SMITH" + std::string(15, ' ') + " D", Jane = "JANE DOE" + std::string(17, ' ') + " D";
+  Write_File("FileUser/FOO.ZIP", John + " " + Carried + "\r\n" + Jane + "\r\n");
+  Write_File("Activity.Log", "10:00 PETE BROWN [1] 05/06/94\r\n      * File [FOO.ZIP] downloaded\r\n");
+  Write_File(Lock_File, "");
+  Barrier_Type Start;
+  const pid_t Scan = fork();
+  ASSERT_GE(Scan, 0);
+  if (Scan == 0) {
+    Start.Wait_At();
+    Test_Support::Console_Capture Quiet;
+    try {
+      _exit(Vantorix::Update_Activity() ? 0 : 3);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  const int Liveness = Hold_Byte(Lock_File, Locks::Process_Position(Scan));
+  Start.Open();
+  ASSERT_TRUE(Eventually([] { return !Lockable(Lock_File, Locks::Record_Position("FOO.ZIP")); }));
+  ASSERT_EQ(unlink(Lock_File.c_str()), 0);  // the SysOp
+  const pid_t Vote = fork();
+  ASSERT_GE(Vote, 0);
+  if (Vote == 0) {
+    close(Liveness);
+    try {
+      Vantorix::Set_Vote("FileUser\\FOO.ZIP", "JANE DOE", 'N');
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  EXPECT_EQ(Wait_Exit(Vote), 0);
+  close(Liveness);
+  EXPECT_EQ(Wait_Exit(Scan), 0);
+  const std::string Record = Read_File("FileUser/FOO.ZIP");
+  const std::string Pete = "PETE BROWN" + std::string(15, ' ') + " D \r\n";
+  EXPECT_TRUE(Record == John + " " + Carried + "\r\n" + Jane + "N\r\n" + Pete)
+      << Record.size() << " bytes, ending " << Record.substr(Record.size() - std::min<std::size_t>(Record.size(), 80));
   EXPECT_TRUE(Dot_Names("FileUser").empty()) << "a work file stayed";
 }
 
