@@ -100,7 +100,8 @@ TEST(Limits, TimeLeftOfOneMinuteEndsTheVisit) {
 }
 
 // The real minute, once: an idle limit of one minute warns at once and ends
-// the visit a minute later.
+// the visit a minute later. Labelled slow (tests/Slow_Tests.cmake): CI runs
+// it after make test.
 TEST(Limits, IdleLimitOfOneRealMinute) {
   TS::Scratch_Dir Dir;
   Write_Board(Caller_Board("1"));

@@ -1,9 +1,10 @@
 // The release build as a user makes it on a fresh machine: configured without
 // the tests (no GoogleTest) in a scratch directory by the Makefile's package and
-// install targets. The Debian package holds the two programs, stripped, the
-// manual page and the documents, and declares the libraries it needs; once
-// extracted, its programs run. make install puts the same files under PREFIX
-// in DESTDIR.
+// install targets. The Debian package holds the two programs, hardened and
+// stripped, their manual pages, the documents, the changelog and the licence as
+// the copyright file, declares the libraries it needs, and lintian finds nothing
+// to warn of; once extracted, its programs run. make install puts the same
+// files under PREFIX in DESTDIR, and make demo runs on the same build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Console_Capture.h"
@@ -44,12 +46,19 @@ std::string Control_Field(const std::string& Info, const std::string& Field) {
   return "";
 }
 
+// Stripped also of the compilers' notes, as Debian's packages are.
 void Expect_Stripped(const std::string& Work, const std::string& Program) {
   Run_Result_Type Sections = Run_Command(Work, {"readelf", "-S", "--wide", Program});
   ASSERT_EQ(Sections.Exit_Status, 0) << Sections.Errors;
   EXPECT_EQ(Sections.Output.find(".symtab"), std::string::npos) << Program << " is not stripped";
   EXPECT_EQ(Sections.Output.find(".debug_"), std::string::npos) << Program << " has debug information";
+  EXPECT_EQ(Sections.Output.find(" .comment "), std::string::npos) << Program << " has a .comment section";
+  EXPECT_EQ(Sections.Output.find(" .note "), std::string::npos) << Program << " has a .note section";
 }
+
+// The tags lintian once gave this package, at whatever severity they are shown.
+const char* const Former_Tags[] = {"no-changelog", "no-manual-page", "hardening-", "binary-has-unneeded-section",
+                                   "extra-license-file", "duplicate-files"};
 
 TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   // A make that runs this test passes its own options down; they are not the user's.
@@ -105,11 +114,24 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
         "./usr/bin/vantorix",
         "./usr/bin/vantorix-sample",
         "./usr/share/man/man8/vantorix.8.gz",
+        "./usr/share/man/man1/vantorix-sample.1.gz",
         "./usr/share/doc/vantorix/README.md",
-        "./usr/share/doc/vantorix/LICENSE",
+        "./usr/share/doc/vantorix/changelog.gz",
         "./usr/share/doc/vantorix/copyright",
     };
     EXPECT_EQ(Files, Expected) << Contents.Output;
+  }
+
+  {
+    SCOPED_TRACE("lintian");
+    Run_Result_Type Lint =
+        Run_Command(Work, {"lintian", "--display-info", "--display-experimental", "--pedantic", Package}, 300);
+    ASSERT_TRUE(Lint.Exited && Lint.Exit_Status != 127) << Lint.Errors;
+    EXPECT_EQ(Lint.Exit_Status, 0) << Lint.Output << Lint.Errors;
+    for (const std::string& Line : Lines(Lint.Output)) {
+      EXPECT_FALSE(Line.starts_with("E: ") || Line.starts_with("W: ")) << Line;
+      for (const char* Tag : Former_Tags) EXPECT_EQ(Line.find(Tag), std::string::npos) << Line;
+    }
   }
 
   {
@@ -129,10 +151,19 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     Run_Result_Type Night = Run_Piped(Dir.Path + "/board", "", Door);
     EXPECT_TRUE(Night.Exited && Night.Exit_Status == 0);
     EXPECT_NE(Night.Files["AllFiles.Txt"].find("CHESS.ZIP"), std::string::npos) << Night.Output;
-    // Compressed as Debian keeps its manual pages, and man reads it.
-    Run_Result_Type Page = Run_Command(Work, {"man", "-l", Root + "/usr/share/man/man8/vantorix.8.gz"});
-    EXPECT_EQ(Page.Exit_Status, 0) << Page.Errors;
-    EXPECT_NE(Page.Output.find("VANTORIX(8)"), std::string::npos);
+    // Compressed as Debian keeps its manual pages, and man reads them.
+    for (const auto& [File, Title] : {std::pair{"man8/vantorix.8.gz", "VANTORIX(8)"},
+                                      std::pair{"man1/vantorix-sample.1.gz", "VANTORIX-SAMPLE(1)"}}) {
+      Run_Result_Type Page = Run_Command(Work, {"man", "-l", Root + "/usr/share/man/" + File});
+      EXPECT_EQ(Page.Exit_Status, 0) << Page.Errors;
+      EXPECT_NE(Page.Output.find(Title), std::string::npos) << File;
+    }
+    // One copy of the licence, as the copyright file; the changelog's latest
+    // entry is this version's.
+    const std::string Doc = Root + "/usr/share/doc/vantorix/";
+    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root + "/LICENSE"));
+    Run_Result_Type Changes = Run_Command(Work, {"gzip", "-dc", Doc + "changelog.gz"});
+    EXPECT_TRUE(Changes.Output.starts_with("vantorix (1.10) ")) << Changes.Output;
   }
 
   {
@@ -141,16 +172,39 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     Run_Result_Type Installed = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "install",
                                            "RELEASE_BUILD=" + Build, "PREFIX=/opt/vx", "DESTDIR=" + Staged}, 900);
     ASSERT_TRUE(Installed.Exited && Installed.Exit_Status == 0) << Installed.Output << Installed.Errors;
-    for (const char* File : {"bin/vantorix", "bin/vantorix-sample", "share/man/man8/vantorix.8",
-                             "share/doc/vantorix/README.md", "share/doc/vantorix/LICENSE"})
-      EXPECT_TRUE(std::filesystem::is_regular_file(Staged + "/opt/vx/" + File)) << File;
+    std::set<std::string> Files;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Staged + "/opt/vx"))
+      if (Entry.is_regular_file()) Files.insert(Entry.path().lexically_relative(Staged + "/opt/vx").string());
+    const std::set<std::string> Expected = {"bin/vantorix",
+                                            "bin/vantorix-sample",
+                                            "share/man/man8/vantorix.8",
+                                            "share/man/man1/vantorix-sample.1",
+                                            "share/doc/vantorix/README.md",
+                                            "share/doc/vantorix/LICENSE",
+                                            "share/doc/vantorix/changelog"};
+    EXPECT_EQ(Files, Expected);
     for (const char* Program : {"bin/vantorix", "bin/vantorix-sample"}) {
       const auto Mode = std::filesystem::status(Staged + "/opt/vx/" + Program).permissions();
       EXPECT_NE(Mode & std::filesystem::perms::others_exec, std::filesystem::perms::none) << Program;
       Expect_Stripped(Work, Staged + "/opt/vx/" + Program);
     }
-    EXPECT_EQ(Test_Support::Read_File(Staged + "/opt/vx/share/man/man8/vantorix.8"),
-              Test_Support::Read_File(Source_Root + "/docs/vantorix.8"));
+    for (const char* Page : {"man8/vantorix.8", "man1/vantorix-sample.1"})
+      EXPECT_EQ(Test_Support::Read_File(Staged + "/opt/vx/share/man/" + Page),
+                Test_Support::Read_File(Source_Root + "/docs/" + std::filesystem::path(Page).filename().string()));
+  }
+
+  {
+    // The demo builds nothing of the tests: it runs on the release build,
+    // even where a build with the tests could not be configured.
+    SCOPED_TRACE("make demo");
+    const std::string Tests_Build = Dir.Path + "/build-tests";
+    Run_Result_Type Demo = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "demo",
+                                      "RELEASE_BUILD=" + Build, "BUILD=" + Tests_Build,
+                                      "CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}, 900);
+    ASSERT_TRUE(Demo.Exited && Demo.Exit_Status == 0) << Demo.Output << Demo.Errors;
+    EXPECT_NE(Demo.Output.find("== The SysOp's visit"), std::string::npos) << Demo.Output;
+    EXPECT_NE(Demo.Output.find("== Done; the board in "), std::string::npos) << Demo.Output;
+    EXPECT_FALSE(std::filesystem::exists(Tests_Build));
   }
 }
 

@@ -191,9 +191,10 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   }
   EXPECT_EQ(Telnet_Blocks, 1);
   EXPECT_EQ(Installs, 1);
-  EXPECT_NE(Makefile.find("tools/demo.sh $(BUILD)"), std::string::npos);
+  EXPECT_NE(Makefile.find("tools/demo.sh $(RELEASE_BUILD)"), std::string::npos);
   for (const char* Installed : {"/bin/vantorix", "/bin/vantorix-sample", "/share/man/man8/vantorix.8",
-                                "/share/doc/vantorix/README.md", "/share/doc/vantorix/LICENSE"})
+                                "/share/man/man1/vantorix-sample.1", "/share/doc/vantorix/README.md",
+                                "/share/doc/vantorix/LICENSE", "/share/doc/vantorix/changelog"})
     EXPECT_TRUE(std::filesystem::exists(Root + "/usr/local" + Installed)) << Installed;
 
   // The crontab line and the systemd service start a script that the blocks made.

@@ -1,6 +1,7 @@
-// The manual page vantorix(8), docs/vantorix.8: groff and man render it with
-// their warnings on and have nothing to say, and it names every file the door
-// reads or writes.
+// The manual pages vantorix(8) and vantorix-sample(1) in docs/: groff and man
+// render them with their warnings on and have nothing to say; the door's page
+// names every file the door reads or writes, the sample board maker's every
+// option of its usage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,9 @@ using Test_Support::Scratch_Dir;
 
 namespace {
 
-const std::string Page = (std::filesystem::path(__FILE__).parent_path().parent_path() / "docs" / "vantorix.8").string();
+const std::filesystem::path Docs = std::filesystem::path(__FILE__).parent_path().parent_path() / "docs";
+const std::string Page = (Docs / "vantorix.8").string();
+const std::string Sample_Page = (Docs / "vantorix-sample.1").string();
 
 // The renderers with every warning on; {} stands for the page.
 const std::vector<std::vector<std::string>> Renderers = {
@@ -33,12 +36,13 @@ Run_Result_Type Render(const std::vector<std::string>& Renderer, const std::stri
 }
 
 TEST(Manual_Page, RendersWithoutAWarning) {
-  for (const auto& Renderer : Renderers) {
-    SCOPED_TRACE(Renderer.front());
-    Run_Result_Type Run = Render(Renderer, Page);
-    EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0);
-    EXPECT_EQ(Run.Errors, "");
-  }
+  for (const std::string& File : {Page, Sample_Page})
+    for (const auto& Renderer : Renderers) {
+      SCOPED_TRACE(Renderer.front() + " " + File);
+      Run_Result_Type Run = Render(Renderer, File);
+      EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0);
+      EXPECT_EQ(Run.Errors, "");
+    }
 }
 
 // The check above would pass on a renderer that never warns.
@@ -58,6 +62,26 @@ TEST(Manual_Page, NamesEveryFileAndTheLog) {
   for (const char* Word : {"Door.Sys", "UserRec.Bin", "Activity.Log", "MakeWild.Dat", "AllFiles.Dat", "FileArea.Dat",
                            "Vantorix.Cfg", "Vantorix.Log", "Vantorix.Use", "Vantorix.Tmp", "Vantorix.Txt",
                            "AllFiles.Txt", "FileUser/", "VANTORIX_LOG", "syslog", "EXIT STATUS", "EXAMPLES"})
+    EXPECT_NE(Run.Output.find(Word), std::string::npos) << Word;
+}
+
+// Every option that vantorix-sample's usage names, and its exit statuses.
+TEST(Manual_Page, SamplePageNamesEveryOptionOfTheUsage) {
+  Scratch_Dir Dir;
+  const std::string Sample = std::filesystem::path(VANTORIX_BINARY).parent_path() / "vantorix-sample";
+  Run_Result_Type Usage = Run_Piped(Dir.Path, "", Sample, {"--usage"});
+  ASSERT_EQ(Usage.Exit_Status, 2);
+  ASSERT_TRUE(Usage.Errors.starts_with("usage: ")) << Usage.Errors;
+  Run_Result_Type Run = Render({"man", "-l", "{}"}, Sample_Page);
+  ASSERT_EQ(Run.Exit_Status, 0) << Run.Errors;
+  int Options = 0;
+  for (std::size_t At = Usage.Errors.find(" --"); At != std::string::npos; At = Usage.Errors.find(" --", At + 1)) {
+    const std::string Option = Usage.Errors.substr(At + 1, Usage.Errors.find(' ', At + 1) - At - 1);
+    ++Options;
+    EXPECT_NE(Run.Output.find("       " + Option + " dir\n"), std::string::npos) << Option << "\n" << Run.Output;
+  }
+  EXPECT_EQ(Options, 2);
+  for (const char* Word : {"EXIT STATUS", "EXAMPLES", "vantorix(8)", "FileUser/", "Door.Sys", "UserRec.Bin"})
     EXPECT_NE(Run.Output.find(Word), std::string::npos) << Word;
 }
 
