@@ -518,13 +518,17 @@ TEST(E2E_Crash, KilledScanMergesNoEventTwice) {
   const Files_Type New = TS::Directory_Files(Board);
   std::mt19937 Random(16);
   std::uniform_real_distribution<double> Fraction(0, 1.1);
-  const double Job_Length = Whole.Job_End - Whole.Job_Start;
-  int Inside = 0, Votes = 0;
-  for (int Trial = 0; Trial < Kills_Per_Job; ++Trial) {
+  // As above: a kill that came after the scan ended shortens the stretch the
+  // moments are drawn from, and more are made until enough fell inside it.
+  double Job_Length = Whole.Job_End - Whole.Job_Start;
+  int Inside = 0, Votes = 0, Trial = 0;
+  for (; Trial < Kills_Per_Job || (Inside < Kills_Per_Job / 3 && Trial < 3 * Kills_Per_Job); ++Trial) {
     const std::string Where = "kill " + std::to_string(Trial);
     Fresh_Board();
     const Run_Type Killed = Run_Door(Board, Input, std::chrono::microseconds(static_cast<long>(Fraction(Random) * Job_Length * 1e6)), &Job);
-    Inside += Killed.Output.find(Job.Started) != std::string::npos && Killed.Output.find(Job.Finished) == std::string::npos;
+    const bool Finished = Killed.Output.find(Job.Finished) != std::string::npos;
+    Inside += Killed.Output.find(Job.Started) != std::string::npos && !Finished;
+    if (Finished) Job_Length *= 0.75;
     Files_Type Left = TS::Directory_Files(Board);
     const std::vector<std::string> Voted = Vote_On_Downloads(Left);
     for (const std::string& Path : Voted) TS::Write_File(Board + "/" + Path, Left.at(Path));
@@ -545,7 +549,7 @@ TEST(E2E_Crash, KilledScanMergesNoEventTwice) {
     }
     if (::testing::Test::HasFailure()) return;
   }
-  std::cout << "[crash] scan with votes: " << Kills_Per_Job << " kills, " << Inside << " inside the scan, " << Votes
+  std::cout << "[crash] scan with votes: " << Trial << " kills, " << Inside << " inside the scan, " << Votes
             << " votes given after them, none cleared\n";
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_GE(Inside, Kills_Per_Job / 3);
