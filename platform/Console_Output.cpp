@@ -14,6 +14,18 @@
 
 namespace Console {
 
+namespace {
+
+// A write that makes no progress for this long means the caller is gone;
+// after a hang-up the board gives the door only seconds, so the closing
+// lines get one.
+constexpr std::int64_t Stall_Limit = 60'000'000'000;
+constexpr std::int64_t Hung_Up_Stall_Limit = 1'000'000'000;
+// A blocked call is interrupted so many times in a limit.
+constexpr std::int64_t Ticks_Per_Limit = 60;
+
+}  // namespace
+
 namespace State {
 
 volatile sig_atomic_t Hang_Ups = 0;
@@ -26,10 +38,10 @@ std::int64_t Now_Ns() {
   return static_cast<std::int64_t>(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
 }
 
-std::int64_t Stall_Limit_Ns() { return Hang_Ups != 0 ? 1'000'000'000 : 60'000'000'000; }
+std::int64_t Stall_Limit_Ns() { return Hang_Ups != 0 ? Hung_Up_Stall_Limit : Stall_Limit; }
 
 void Start_Ticks(std::int64_t Limit_Ns) {
-  const std::int64_t Us = std::max<std::int64_t>(Limit_Ns / 60 / 1000, 1);
+  const std::int64_t Us = std::max<std::int64_t>(Limit_Ns / Ticks_Per_Limit / 1000, 1);
   itimerval Timer{};
   Timer.it_value.tv_sec = static_cast<time_t>(Us / 1'000'000);
   Timer.it_value.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
@@ -89,7 +101,7 @@ void Remember_Line(std::string_view Bytes) {
 // limit, while the tick keeps each call short enough that one that takes its
 // output slowly goes on.
 void Write_Pending() {
-  const sig_atomic_t Hang_Ups = State::Hang_Ups;
+  const sig_atomic_t Hang_Ups_Before = State::Hang_Ups;
   const std::int64_t Limit = State::Stall_Limit_Ns();
   std::int64_t Last_Taken = State::Now_Ns();
   State::Start_Ticks(Limit);
@@ -107,7 +119,7 @@ void Write_Pending() {
     } else if (Count == 0 || errno != EINTR) {
       break;  // a hung-up line, a closed socket
     }
-    if (State::Hang_Ups != Hang_Ups) break;
+    if (State::Hang_Ups != Hang_Ups_Before) break;
     if (Done < Pending.size() && State::Now_Ns() - Last_Taken >= Limit) {
       State::Output_Stalled = true;
       break;
