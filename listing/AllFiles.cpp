@@ -15,6 +15,10 @@
 
 namespace AllFiles {
 
+void Stop_If_Asked() {
+  if (Console::Caller_Gone()) throw Failure_Type("stopped by SIGHUP or SIGTERM, or its console stopped taking output");
+}
+
 void Build_Listing() {
   Console::Std_Put("Loading MakeWild.Dat...");
   WC_Type::WC_MakeWild_Type Config;
@@ -31,6 +35,7 @@ void Build_Listing() {
     File_Index_Type Index;
     Index_Files(Area_Count, Index);
     for (int Area = 1; Area <= Area_Count; ++Area) {
+      Stop_If_Asked();
       Extract_Area(Area, Index);
       Sort_Area(Area);
     }

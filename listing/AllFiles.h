@@ -12,6 +12,10 @@ void Build_Listing();
 // five-second delay; always returns, true when the listing was finished.
 bool Generate();
 
+// Raises a failure, so that the listing is not finished, once the run was
+// asked to stop (SIGHUP, SIGTERM); called between areas.
+void Stop_If_Asked();
+
 // The files the last listing wrote into its areas' work files.
 inline long Files_Listed = 0;
 

@@ -6,6 +6,7 @@
 #include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "lib/TimeZN.h"
+#include "listing/AllFiles.h"
 #include "listing/Extract.h"
 #include "platform/Console.h"
 #include "platform/Dos_Error.h"
@@ -86,7 +87,10 @@ void Write_Report(int Area_Count, const std::string& BBS_Name, const std::string
     Console::Std_Put_Line("FileArea.Dat is not in the working directory.");
     Console::Std_Put_Line("File area names will not be included in AllFiles.Txt.");
   }
-  for (int Area = 1; Area <= Area_Count; ++Area) Write_Area(Report, Area, Have_Names, Names);
+  for (int Area = 1; Area <= Area_Count; ++Area) {
+    Stop_If_Asked();
+    Write_Area(Report, Area, Have_Names, Names);
+  }
   Files::Close(Report);
 }
 

@@ -1,11 +1,12 @@
 #include "platform/Clock.h"
 
+#include <poll.h>
 #include <time.h>
 
-#include <cerrno>
-#include <cmath>
+#include <cstdint>
 
 #include "platform/Console.h"
+#include "platform/Console_State.h"
 
 namespace Clock {
 
@@ -29,13 +30,23 @@ void Delay(double Seconds) {
   Console::Flush();
   if (!(Seconds > 0)) return;
   if (Seconds > 1e9) Seconds = 1e9;
-  timespec Remaining{};
-  double Whole = std::floor(Seconds);
-  Remaining.tv_sec = static_cast<time_t>(Whole);
-  Remaining.tv_nsec = static_cast<long>((Seconds - Whole) * 1e9);
-  // A signal (a hang-up) cuts nanosleep short; the rest is slept after it.
-  while (nanosleep(&Remaining, &Remaining) != 0 && errno == EINTR) {
+  namespace State = Console::State;
+  // A hang-up, before or during the wait, ends it at once: the board kills a
+  // node it hung up within seconds, and what follows (the account saved) must
+  // come first. Any other signal only cuts the wait short, and the rest is
+  // waited after it.
+  State::Hang_Up_Mask_Type Mask;
+  State::Block_Hang_Ups(Mask);
+  std::int64_t Left = static_cast<std::int64_t>(Seconds * 1e9);
+  const std::int64_t End = State::Now_Ns() + Left;
+  while (State::Hang_Ups == 0 && Left > 0) {
+    timespec Timeout{};
+    Timeout.tv_sec = static_cast<time_t>(Left / 1'000'000'000);
+    Timeout.tv_nsec = static_cast<long>(Left % 1'000'000'000);
+    if (ppoll(nullptr, 0, &Timeout, &Mask.While_Waiting) == 0) break;
+    Left = End - State::Now_Ns();
   }
+  State::Unblock_Hang_Ups(Mask);
 }
 
 }  // namespace Clock

@@ -16,7 +16,8 @@ struct Reading_Type {
 
 Reading_Type Now();
 
-// A real sleep of Seconds, resumed after a signal.
+// A real sleep of Seconds, resumed after a signal, but ended at once by
+// SIGHUP or SIGTERM (also one that came before it).
 void Delay(double Seconds);
 
 }  // namespace Clock

@@ -47,14 +47,18 @@ bool Raw_Active = false;
 termios Saved_Mode{};
 bool Exit_Hook_Set = false;
 
-void On_Hang_Up(int) { State::Hung_Up = 1; }
-void On_Alarm(int) { State::Alarm = 1; }
+void On_Hang_Up(int) { State::Hang_Ups = State::Hang_Ups + 1; }
+void On_Tick(int) {}
 
-// No SA_RESTART: a blocked read, write or lock wait must return with EINTR.
+// No SA_RESTART: a blocked read, write, drain or lock wait must return with
+// EINTR. One handler at a time, so that no hang-up is counted away.
 void Catch(int Signal_Number, void (*Handler)(int)) {
   struct sigaction Action {};
   Action.sa_handler = Handler;
   sigemptyset(&Action.sa_mask);
+  sigaddset(&Action.sa_mask, SIGHUP);
+  sigaddset(&Action.sa_mask, SIGTERM);
+  sigaddset(&Action.sa_mask, SIGALRM);
   Action.sa_flags = 0;
   sigaction(Signal_Number, &Action, nullptr);
 }
@@ -78,6 +82,10 @@ void Enter_Raw_Mode() {
   if (tcsetattr(0, TCSAFLUSH, &Raw) == 0) Raw_Active = true;
 }
 
+// When the idle warning is due: a minute before the limit, or half-way
+// through a limit of one minute.
+std::int64_t Idle_Warning_After() { return Idle_Limit > Minute_Ns ? Idle_Limit - Minute_Ns : Idle_Limit / 2; }
+
 // A line of its own amid the caller's screen.
 void Announce(const std::string& Text) { Write("\n\r" + Text + "\n\r"); }
 
@@ -87,7 +95,7 @@ std::int64_t Next_Deadline() {
   const auto Earliest = [&Deadline](std::int64_t At) { Deadline = Deadline < 0 ? At : std::min(Deadline, At); };
   if (Idle_Limit > 0) {
     Earliest(Last_Typed + Idle_Limit);
-    if (!Idle_Warned) Earliest(Last_Typed + std::max<std::int64_t>(Idle_Limit - Minute_Ns, 0));
+    if (!Idle_Warned) Earliest(Last_Typed + Idle_Warning_After());
   }
   if (Time_Up_At > 0) Earliest(Time_Up_At);
   return Deadline;
@@ -106,7 +114,7 @@ bool Keep_Waiting(std::int64_t Now) {
     Limit_Reached_Flag = true;
     return false;
   }
-  if (Idle_Limit > 0 && !Idle_Warned && Now >= Last_Typed + Idle_Limit - Minute_Ns) {
+  if (Idle_Limit > 0 && !Idle_Warned && Now >= Last_Typed + Idle_Warning_After()) {
     Idle_Warned = true;
     const std::string Typing = State::Current_Line;
     Announce("You have been idle; the door ends in one minute.");
@@ -118,7 +126,8 @@ bool Keep_Waiting(std::int64_t Now) {
 enum class Next_Type { BYTE, GONE };
 
 // Waits for and reads one byte of fd 0. The hang-up signals are blocked except
-// inside ppoll, so one that arrives just before the wait still interrupts it.
+// inside ppoll, so one that arrives just before the wait still interrupts it,
+// and while what falls due is written, so that they end a write that blocks.
 Next_Type Next_Byte(unsigned char& Byte) {
   Flush();
   if (Kept_Back >= 0) {
@@ -126,14 +135,8 @@ Next_Type Next_Byte(unsigned char& Byte) {
     Kept_Back = -1;
     return Next_Type::BYTE;
   }
-  sigset_t Hang_Ups, Before;
-  sigemptyset(&Hang_Ups);
-  sigaddset(&Hang_Ups, SIGHUP);
-  sigaddset(&Hang_Ups, SIGTERM);
-  sigprocmask(SIG_BLOCK, &Hang_Ups, &Before);
-  sigset_t While_Waiting = Before;
-  sigdelset(&While_Waiting, SIGHUP);
-  sigdelset(&While_Waiting, SIGTERM);
+  State::Hang_Up_Mask_Type Mask;
+  State::Block_Hang_Ups(Mask);
   Next_Type Result = Next_Type::GONE;
   while (!Caller_Gone()) {
     const std::int64_t Deadline = Next_Deadline();
@@ -144,15 +147,18 @@ Next_Type Next_Byte(unsigned char& Byte) {
       Timeout.tv_nsec = static_cast<long>(Left % 1'000'000'000);
     }
     pollfd Input{0, POLLIN, 0};
-    const int Ready = ppoll(&Input, 1, Deadline >= 0 ? &Timeout : nullptr, &While_Waiting);
+    const int Ready = ppoll(&Input, 1, Deadline >= 0 ? &Timeout : nullptr, &Mask.While_Waiting);
     if (Ready < 0 && errno == EINTR) continue;
     if (Ready < 0) {
       Input_Ended = true;
       break;
     }
     if (Ready == 0) {
-      if (!Keep_Waiting(State::Now_Ns())) break;
+      State::Unblock_Hang_Ups(Mask);
+      const bool Waiting = Keep_Waiting(State::Now_Ns());
       Flush();
+      State::Block_Hang_Ups(Mask);
+      if (!Waiting) break;
       continue;
     }
     const ssize_t Count = read(0, &Byte, 1);
@@ -166,7 +172,7 @@ Next_Type Next_Byte(unsigned char& Byte) {
     Input_Ended = true;  // end of input, or a read failure after a hang-up
     break;
   }
-  sigprocmask(SIG_SETMASK, &Before, nullptr);
+  State::Unblock_Hang_Ups(Mask);
   return Result;
 }
 
@@ -181,7 +187,7 @@ void Start() {
   signal(SIGXFSZ, SIG_IGN);
   Catch(SIGHUP, On_Hang_Up);
   Catch(SIGTERM, On_Hang_Up);
-  Catch(SIGALRM, On_Alarm);
+  Catch(SIGALRM, On_Tick);
   Enter_Raw_Mode();
   if (!Exit_Hook_Set) {
     Exit_Hook_Set = true;
@@ -193,7 +199,25 @@ void Restore() {
   Flush();
   if (!Raw_Active) return;
   Raw_Active = false;
-  tcsetattr(0, TCSAFLUSH, &Saved_Mode);
+  // TCSAFLUSH: the mode goes back once the output has been sent, and what
+  // the caller typed ahead is dropped (it is not the board's). On a terminal
+  // that stopped reading that wait never ends: it is not waited for once the
+  // caller is gone, and otherwise for as long as a write would be.
+  if (!Caller_Gone()) {
+    const std::int64_t Limit = State::Stall_Limit_Ns();
+    const std::int64_t Give_Up_At = State::Now_Ns() + Limit;
+    State::Start_Ticks(Limit);
+    int Result = 0;
+    while ((Result = tcsetattr(0, TCSAFLUSH, &Saved_Mode)) != 0 && errno == EINTR && State::Hang_Ups == 0 &&
+           State::Now_Ns() < Give_Up_At) {
+    }
+    State::Stop_Ticks();
+    if (Result == 0) return;
+  }
+  // TCIFLUSH: the typed-ahead input dropped, as TCSAFLUSH drops it;
+  // TCSANOW: the mode back at once, whatever output is still queued.
+  tcflush(0, TCIFLUSH);
+  tcsetattr(0, TCSANOW, &Saved_Mode);
 }
 
 void Set_Limits(int Idle_Minutes, int Time_Left_Minutes) {
@@ -269,12 +293,14 @@ bool Key_Waiting() {
       if (Byte == LF || Byte == 0) continue;
     }
     Kept_Back = Byte;
+    Last_Typed = State::Now_Ns();  // a key typed: a new idle stretch
+    Idle_Warned = false;
     return true;
   }
   return false;
 }
 
-bool Caller_Gone() { return State::Hung_Up != 0 || Input_Ended || Limit_Reached_Flag || State::Output_Stalled; }
+bool Caller_Gone() { return State::Hang_Ups != 0 || Input_Ended || Limit_Reached_Flag || State::Output_Stalled; }
 
 bool Limit_Reached() { return Limit_Reached_Flag; }
 
@@ -285,7 +311,7 @@ void Std_Get_Line() { Read_Line(1); }
 void Reset() {
   State::Forget_Output();
   Terminal = -1;
-  State::Hung_Up = 0;
+  State::Hang_Ups = 0;
   Input_Ended = false;
   Kept_Back = -1;
   After_Line_CR = false;

@@ -9,12 +9,15 @@ namespace Console {
 
 // Once at program start: ignores SIGPIPE and SIGXFSZ (a write beyond a file-size
 // limit fails like one on a full disk), catches SIGHUP and SIGTERM (they only
-// set the caller-gone flag and interrupt a read, a write or a lock wait) and
-// SIGALRM (the stall timer of a write), and puts fd 0 into raw mode when it
-// is a terminal. The terminal is restored by Restore, which also runs at exit.
+// set the caller-gone flag and interrupt a read, a write, a delay or a lock
+// wait) and SIGALRM (the tick of a write that may block), and puts fd 0 into
+// raw mode when it is a terminal. The terminal is restored by Restore, which
+// also runs at exit.
 void Start();
 
-// Puts the terminal back as Start found it. Safe to call more than once.
+// Puts the terminal back as Start found it, after its output has been sent;
+// once the caller is gone, or when that takes the stall limit, at once. Safe
+// to call more than once.
 void Restore();
 
 // Writes the bytes to fd 1. They are gathered into large writes, and written
@@ -23,17 +26,19 @@ void Restore();
 // socket) are ignored.
 void Write(std::string_view Bytes);
 
-// Writes out what Write gathered. A write that makes no progress for 60
-// seconds means that the caller is gone (as a hang-up does, which also ends
-// it); what is not written then is dropped.
+// Writes out what Write gathered. A SIGHUP or SIGTERM during the write ends
+// it at once; a write to which the terminal has taken no byte for 60 seconds
+// (after a hang-up, 1) means that the caller is gone. What is not written then
+// is dropped.
 void Flush();
 
 // The limits of a caller's visit, counted from now: Idle_Minutes without a
 // byte typed, Time_Left_Minutes in all; 0 is no limit. At a prompt or a
-// pause, one minute before the idle limit the line "You have been idle; the
-// door ends in one minute." is shown once (and the line being typed again
-// after it); at a limit, "Idle too long; returning to the BBS." or "Your time
-// is up; returning to the BBS.", and the caller is gone.
+// pause, once he has been idle for the idle limit less a minute (for a limit
+// of one minute, half a minute) the line "You have been idle; the door ends
+// in one minute." is shown (and the line being typed again after it), once
+// until he types again; at a limit, "Idle too long; returning to the BBS." or
+// "Your time is up; returning to the BBS.", and the caller is gone.
 void Set_Limits(int Idle_Minutes, int Time_Left_Minutes);
 
 // Text from a file or a caller as the console shows it: codes 0-31 and 127

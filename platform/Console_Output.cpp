@@ -14,10 +14,21 @@
 
 namespace Console {
 
+namespace {
+
+// A write that makes no progress for this long means the caller is gone;
+// after a hang-up the board gives the door only seconds, so the closing
+// lines get one.
+constexpr std::int64_t Stall_Limit = 60'000'000'000;
+constexpr std::int64_t Hung_Up_Stall_Limit = 1'000'000'000;
+// A blocked call is interrupted so many times in a limit.
+constexpr std::int64_t Ticks_Per_Limit = 60;
+
+}  // namespace
+
 namespace State {
 
-volatile sig_atomic_t Hung_Up = 0;
-volatile sig_atomic_t Alarm = 0;
+volatile sig_atomic_t Hang_Ups = 0;
 bool Output_Stalled = false;
 std::string Current_Line;
 
@@ -26,6 +37,35 @@ std::int64_t Now_Ns() {
   clock_gettime(CLOCK_MONOTONIC, &Now);
   return static_cast<std::int64_t>(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
 }
+
+std::int64_t Stall_Limit_Ns() { return Hang_Ups != 0 ? Hung_Up_Stall_Limit : Stall_Limit; }
+
+void Start_Ticks(std::int64_t Limit_Ns) {
+  const std::int64_t Us = std::max<std::int64_t>(Limit_Ns / Ticks_Per_Limit / 1000, 1);
+  itimerval Timer{};
+  Timer.it_value.tv_sec = static_cast<time_t>(Us / 1'000'000);
+  Timer.it_value.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
+  Timer.it_interval = Timer.it_value;
+  setitimer(ITIMER_REAL, &Timer, nullptr);
+}
+
+void Stop_Ticks() {
+  const itimerval Timer{};
+  setitimer(ITIMER_REAL, &Timer, nullptr);
+}
+
+void Block_Hang_Ups(Hang_Up_Mask_Type& Mask) {
+  sigset_t Hang_Up_Signals;
+  sigemptyset(&Hang_Up_Signals);
+  sigaddset(&Hang_Up_Signals, SIGHUP);
+  sigaddset(&Hang_Up_Signals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &Hang_Up_Signals, &Mask.Before);
+  Mask.While_Waiting = Mask.Before;
+  sigdelset(&Mask.While_Waiting, SIGHUP);
+  sigdelset(&Mask.While_Waiting, SIGTERM);
+}
+
+void Unblock_Hang_Ups(const Hang_Up_Mask_Type& Mask) { sigprocmask(SIG_SETMASK, &Mask.Before, nullptr); }
 
 }  // namespace State
 
@@ -39,19 +79,8 @@ std::int64_t Pending_Since = 0;
 constexpr std::size_t Pending_Limit = 64 * 1024;
 constexpr std::int64_t Max_Wait = 50'000'000;
 
-// A write that makes no progress for this long means the caller is gone;
-// after a hang-up the board gives the door only seconds, so the closing
-// lines get one.
-constexpr int Stall_Seconds = 60;
-constexpr int Hung_Up_Stall_Seconds = 1;
 // Only the start of a line is kept to be shown again: a prompt is short.
 constexpr std::size_t Line_Kept = 1024;
-
-void Arm_Stall_Timer(int Seconds) {
-  itimerval Timer{};
-  Timer.it_value.tv_sec = Seconds;
-  setitimer(ITIMER_REAL, &Timer, nullptr);
-}
 
 void Remember_Line(std::string_view Bytes) {
   const std::size_t End = Bytes.rfind('\n');
@@ -61,6 +90,42 @@ void Remember_Line(std::string_view Bytes) {
   }
   State::Current_Line.assign(Bytes.substr(End + 1, Line_Kept));
   if (!State::Current_Line.empty() && State::Current_Line[0] == '\r') State::Current_Line.erase(0, 1);
+}
+
+// Writes out Pending until the terminal has taken it all, the caller hangs up
+// (a SIGHUP or SIGTERM during the write ends it at once, whatever it had
+// written) or the terminal has taken nothing for the stall limit. A write
+// that a signal cuts short returns the bytes the terminal took at some moment
+// during it, perhaps at its very start: progress is dated from the call's
+// start, so a terminal that takes a few bytes and then no more is gone at the
+// limit, while the tick keeps each call short enough that one that takes its
+// output slowly goes on.
+void Write_Pending() {
+  const sig_atomic_t Hang_Ups_Before = State::Hang_Ups;
+  const std::int64_t Limit = State::Stall_Limit_Ns();
+  std::int64_t Last_Taken = State::Now_Ns();
+  State::Start_Ticks(Limit);
+  for (std::size_t Done = 0; Done < Pending.size();) {
+    const std::int64_t Called = State::Now_Ns();
+    const std::size_t Asked = Pending.size() - Done;
+    const ssize_t Count = write(1, Pending.data() + Done, Asked);
+    if (Count > 0) {
+      Done += static_cast<std::size_t>(Count);
+      Last_Taken = static_cast<std::size_t>(Count) == Asked ? State::Now_Ns() : Called;
+    } else if (Count < 0 && errno == EAGAIN) {
+      // An output left non-blocking: wait until it takes more (a tick ends the wait).
+      pollfd Output{1, POLLOUT, 0};
+      poll(&Output, 1, -1);
+    } else if (Count == 0 || errno != EINTR) {
+      break;  // a hung-up line, a closed socket
+    }
+    if (State::Hang_Ups != Hang_Ups_Before) break;
+    if (Done < Pending.size() && State::Now_Ns() - Last_Taken >= Limit) {
+      State::Output_Stalled = true;
+      break;
+    }
+  }
+  State::Stop_Ticks();
 }
 
 }  // namespace
@@ -86,38 +151,11 @@ std::string Printable(std::string Text) {
   return Text;
 }
 
-// A hung-up line loses the output, as DOS would. A write may block on a
-// caller who stopped reading: a hang-up's signal or the stall timer, re-armed
-// by every bit of progress, ends it.
+// A hung-up line loses the output, as DOS would; so does a caller whose
+// terminal stopped taking it.
 void Flush() {
   if (Pending.empty()) return;
-  if (!State::Output_Stalled) {
-    const bool Hung_Up_Before = State::Hung_Up;
-    const int Limit = Hung_Up_Before ? Hung_Up_Stall_Seconds : Stall_Seconds;
-    State::Alarm = 0;
-    Arm_Stall_Timer(Limit);
-    std::size_t Done = 0;
-    while (Done < Pending.size()) {
-      const ssize_t Count = write(1, Pending.data() + Done, Pending.size() - Done);
-      if (Count > 0) {
-        Done += static_cast<std::size_t>(Count);
-        Arm_Stall_Timer(Limit);
-        continue;
-      }
-      // A hang-up during this write ends it; one before it left it its second.
-      const bool Ended = State::Alarm || (State::Hung_Up && !Hung_Up_Before);
-      if (Count < 0 && errno == EINTR && !Ended) continue;
-      if (Count < 0 && errno == EAGAIN) {  // an output left non-blocking: wait until it takes more
-        pollfd Output{1, POLLOUT, 0};
-        if (poll(&Output, 1, -1) >= 0 ||
-            (errno == EINTR && !State::Alarm && (Hung_Up_Before || !State::Hung_Up)))
-          continue;
-      }
-      if (State::Alarm) State::Output_Stalled = true;
-      break;
-    }
-    Arm_Stall_Timer(0);
-  }
+  if (!State::Output_Stalled) Write_Pending();
   Pending.clear();
 }
 

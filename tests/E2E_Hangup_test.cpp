@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -175,6 +176,38 @@ std::vector<Hang_Up_Case> Every_Case() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, Hang_Up, ::testing::ValuesIn(Every_Case()), Case_Name);
+
+// SIGHUP or SIGTERM while the door waits out the five seconds of its failure
+// path (the record directory gone at a vote, after a credited one) ends the
+// wait at once: the board kills a node that is still there a few seconds
+// after hanging it up, and the account is saved only after the wait.
+TEST(Hang_Up_In_Failure_Delay, EndsItAtOnceWithTheCreditsSaved) {
+  for (int Signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(Signal);
+    TS::Scratch_Dir Dir;
+    Write_Board(Caller_Board());
+    TS::Real_Delays = true;
+    TS::Pty_Session_Type S;
+    TS::Pty_Start(S, Dir.Path);
+    TS::Real_Delays = false;
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Option_Prompt(2))) << S.Output;
+    TS::Pty_Send(S, "3\rFOO.ZIP\rY\r");
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Thanks)) << S.Output;
+    const int Credited = Shown_New_Downloads(S.Output);
+    TS::Pty_Send(S, "\r3\rBAR.ZIP\r");
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Vote_Question + "[A]:  ")) << S.Output;
+    std::filesystem::rename("FileUser", "Gone");
+    TS::Pty_Send(S, "Y\r");
+    ASSERT_TRUE(TS::Pty_Read_Until(S, "Delaying 5 seconds before returning..." + End)) << S.Output;
+    const double Signalled = Wall_Seconds();
+    TS::Pty_Signal(S, Signal);
+    ASSERT_TRUE(TS::Pty_Wait(S, 20));
+    EXPECT_LT(Wall_Seconds() - Signalled, 1.5);
+    EXPECT_EQ(S.Exit_Status, 0);
+    EXPECT_EQ(TS::Read_File("UserRec.Bin"), Account_With(Credited));
+    EXPECT_EQ(TS::Read_File("Gone/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+  }
+}
 
 // ---- On a pipe ----
 

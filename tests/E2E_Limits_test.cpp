@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/Visit_Fixture.h"
 #include "tests/support/Spawn.h"
@@ -31,6 +35,14 @@ struct Fast_Minutes_Type {
   ~Fast_Minutes_Type() { unsetenv("VX_FAST_MINUTES"); }
 };
 
+// While alive, the doors started here see their terminal wait for its output
+// to drain before a change of mode, as a serial line does (see
+// tests/preload/No_Delay.cpp).
+struct Draining_Terminal_Type {
+  Draining_Terminal_Type() { setenv("VX_DRAINING_TERMINAL", "1", 1); }
+  ~Draining_Terminal_Type() { unsetenv("VX_DRAINING_TERMINAL"); }
+};
+
 double Seconds_Now() {
   timespec Now{};
   clock_gettime(CLOCK_MONOTONIC, &Now);
@@ -43,6 +55,19 @@ Board_Type Caller_Board(const std::string& Idle_Minutes) {
   Board_Type Board;
   if (!Idle_Minutes.empty()) Board.Cfg = Text({"Vantorix settings", "1.1", "30", Idle_Minutes});
   Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+  return Board;
+}
+
+// Caller_Board with a rating list of 4000 lines (about 190 KB, far more than a
+// terminal holds) shown unpaged at option 5: the door writes it in gathered
+// writes larger than the terminal takes at once.
+Board_Type Long_List_Board() {
+  Board_Type Board = Caller_Board("");
+  std::vector<std::string> List;
+  for (int I = 0; I < 4000; ++I)
+    List.push_back("0.50000     2   R" + std::to_string(10000 + I) + ".ZIP   and some more text to fill it");
+  Board.Files = {{"Vantorix.Txt", Text(List)}};
+  Board.User.LinesPerPage = 0;
   return Board;
 }
 
@@ -99,17 +124,63 @@ TEST(Limits, TimeLeftOfOneMinuteEndsTheVisit) {
   EXPECT_EQ(S.Output.find(Warning), std::string::npos);
 }
 
-// The real minute, once: an idle limit of one minute warns at once and ends
-// the visit a minute later. Labelled slow (tests/Slow_Tests.cmake): CI runs
-// it after make test.
+// The idle warning comes once the caller has been idle for the limit less a
+// minute (half the limit when it is one minute), once in each idle stretch: a
+// key typed starts a new one. Keys typed more often than that never bring it.
+TEST(Limits, IdleWarningComesOncePerIdleStretch) {
+  struct {
+    int Limit;       // minutes: seconds here
+    double Warn_At;  // seconds idle
+  } const Cases[] = {{1, 0.5}, {2, 1.0}};
+  const std::string Delete = "\x7f";  // a key that leaves the empty line as it is
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Limit);
+    Fast_Minutes_Type Fast;
+    TS::Scratch_Dir Dir;
+    Write_Board(Caller_Board(std::to_string(C.Limit)));
+    TS::Pty_Session_Type S;
+    TS::Pty_Start(S, Dir.Path);
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Option_Prompt(2)));
+    // Typing, a key every 0.15 s, for half as long again as the warning's wait.
+    for (double Typed = 0; Typed < 1.5 * C.Warn_At; Typed += 0.15) {
+      TS::Pty_Send(S, Delete);
+      EXPECT_FALSE(TS::Pty_Read_Until(S, Warning, 0.15)) << "warned while typing";
+    }
+    for (int Stretch = 1; Stretch <= 2; ++Stretch) {
+      SCOPED_TRACE(Stretch);
+      TS::Pty_Send(S, Delete);
+      const double Idle_From = Seconds_Now();
+      ASSERT_TRUE(TS::Pty_Read_Until(S, Warning, 5));
+      EXPECT_GE(Seconds_Now() - Idle_From, C.Warn_At - 0.05);
+      EXPECT_LT(Seconds_Now() - Idle_From, C.Warn_At + 0.4);
+      if (Stretch == 2) {
+        ASSERT_TRUE(TS::Pty_Wait(S, 10));
+        EXPECT_GE(Seconds_Now() - Idle_From, C.Limit - 0.05);
+        EXPECT_LT(Seconds_Now() - Idle_From, C.Limit + 0.5);
+      }
+    }
+    EXPECT_EQ(S.Exit_Status, 0);
+    EXPECT_TRUE(S.Output.ends_with(Warning + End + Option_Prompt(2) + End + Idle_End + End + End + Closing()))
+        << S.Output;
+    std::size_t Warnings = 0;
+    for (std::size_t At = S.Output.find(Warning); At != std::string::npos; At = S.Output.find(Warning, At + 1))
+      ++Warnings;
+    EXPECT_EQ(Warnings, 2u) << S.Output;
+  }
+}
+
+// The real minute, once: an idle limit of one minute warns after half a
+// minute and ends the visit a minute after its start. Labelled slow
+// (tests/Slow_Tests.cmake): CI runs it after make test.
 TEST(Limits, IdleLimitOfOneRealMinute) {
   TS::Scratch_Dir Dir;
   Write_Board(Caller_Board("1"));
   const double Start = Seconds_Now();
   TS::Pty_Session_Type S;
   TS::Pty_Start(S, Dir.Path);
-  ASSERT_TRUE(TS::Pty_Read_Until(S, Warning, 10));
-  EXPECT_LT(Seconds_Now() - Start, 10);
+  ASSERT_TRUE(TS::Pty_Read_Until(S, Warning, 40));
+  EXPECT_GE(Seconds_Now() - Start, 29.5);
+  EXPECT_LT(Seconds_Now() - Start, 35);
   ASSERT_TRUE(TS::Pty_Wait(S, 90));
   EXPECT_GE(Seconds_Now() - Start, 59.5);
   EXPECT_TRUE(S.Output.ends_with(Idle_End + End + End + Closing())) << S.Output;
@@ -164,6 +235,60 @@ TEST(Limits, TerminalThatStopsReadingHoldsNoOtherNodeLong) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("node1/FileUser"),
                           std::filesystem::directory_iterator()),
             3001);  // every record kept, and the lock file
+}
+
+// A caller's terminal stops reading in the middle of his rating list: the
+// write that fills it takes some bytes and blocks. SIGHUP or SIGTERM (the
+// board hanging up the node) ends the door at once, and with no signal the
+// stall limit does, counted from the last byte the terminal took. Either way
+// his credit is saved, and putting the terminal back does not wait for the
+// output it will never take.
+TEST(Limits, StalledTerminalEndsTheDoorInTime) {
+  struct {
+    const char* Name;
+    int Signal;      // 0: none
+    bool Fast;       // the door's minutes in seconds
+    double Within;   // seconds from the signal, or from the write blocking
+    double At_Least;
+  } const Cases[] = {
+      {"SIGTERM", SIGTERM, false, 2, 0},
+      {"SIGHUP", SIGHUP, false, 2, 0},
+      {"the stall limit", 0, true, 1.5, 0.9},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::optional<Fast_Minutes_Type> Fast;
+    if (C.Fast) Fast.emplace();
+    Draining_Terminal_Type Draining;
+    TS::Scratch_Dir Dir;
+    Write_Board(Long_List_Board());
+    TS::Pty_Session_Type S;
+    TS::Pty_Start(S, Dir.Path);
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Option_Prompt(2)));
+    TS::Pty_Send(S, "3\rFOO.ZIP\rY\r");
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Pause_Prompt));
+    TS::Pty_Send(S, "\r");
+    ASSERT_TRUE(TS::Pty_Read_Until(S, Option_Prompt(2)));
+    TS::Pty_Send(S, "5\r");  // and nothing of its output is read from now on
+    double Blocked = Seconds_Now();
+    while (TS::Blocked_In(S.Pid) != SYS_write && Seconds_Now() - Blocked < 10) usleep(1000);
+    ASSERT_EQ(TS::Blocked_In(S.Pid), SYS_write);
+    Blocked = Seconds_Now();
+    double From = Blocked;
+    if (C.Signal != 0) {
+      usleep(200'000);
+      From = Seconds_Now();
+      TS::Pty_Signal(S, C.Signal);
+    }
+    EXPECT_TRUE(TS::Pty_Wait(S, 10, false)) << "still running";
+    const double Ended = Seconds_Now() - From;
+    std::printf("[ %s ] ended %.2f s after %s\n", C.Name, Ended, C.Signal ? "the signal" : "blocking");
+    EXPECT_LT(Ended, C.Within);
+    EXPECT_GE(Seconds_Now() - Blocked, C.At_Least);
+    EXPECT_EQ(S.Exit_Status, 0);
+    EXPECT_LT(Account_Downloads(TS::Read_File("UserRec.Bin")), 17);
+    EXPECT_EQ(TS::Read_File("FileUser/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+  }
 }
 
 // The SysOp purges on another node the file a caller has just voted on,

@@ -1,7 +1,10 @@
 // AllFiles.Txt through the program: a maintenance run on a small board, byte
 // for byte, and the job's failure paths with their closing lines and delay.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -238,6 +241,33 @@ TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
             "Loading MakeWild.Dat...A copy of MakeWild.Dat is not in the working directory.\r\n" +
                 Could_Not_Finish);
   EXPECT_EQ(Result.Files, Before);
+}
+
+// SIGTERM (the SysOp's or the init system's stop) while the listing works
+// through 3000 areas: it stops before the next area and takes the way of a
+// listing that could not be finished (exit 1, the last complete AllFiles.Txt
+// kept). Its terminal stops reading first, so the signal finds the listing
+// blocked in a write among its areas.
+TEST(E2E_Listing, StopSignalEndsItBetweenAreas) {
+  Board_Fixtures::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 3000;
+  Board_Dir Board(&Config, {File("A.ZIP", 1, "the only file")}, nullptr, {});
+  TS::Write_File("AllFiles.Txt", "the old listing\r\n");
+  TS::Pty_Session_Type S;
+  TS::Pty_Start(S, Board.Dir.Path);
+  ASSERT_TRUE(TS::Pty_Read_Until(S, "Deleting All00002.Pre...OK\r\n"));
+  const double Reading_Stopped = Seconds_Now();
+  while (TS::Blocked_In(S.Pid) != SYS_write && Seconds_Now() - Reading_Stopped < 10) usleep(1000);
+  ASSERT_EQ(TS::Blocked_In(S.Pid), SYS_write);
+  const double Signalled = Seconds_Now();
+  TS::Pty_Signal(S, SIGTERM);
+  ASSERT_TRUE(TS::Pty_Wait(S, 20));
+  EXPECT_LT(Seconds_Now() - Signalled, 2);
+  EXPECT_TRUE(S.Exited);
+  EXPECT_EQ(S.Exit_Status, 1);
+  EXPECT_TRUE(S.Output.ends_with("OK\r\n" + Could_Not_Finish)) << S.Output.substr(S.Output.size() - 300);
+  EXPECT_EQ(S.Output.find("All03000"), std::string::npos);
+  EXPECT_EQ(TS::Read_File("AllFiles.Txt"), "the old listing\r\n");
 }
 
 TEST(E2E_Listing, BadRecordInArea3Of5KeepsTheWorkFilesOfAreas1To3) {

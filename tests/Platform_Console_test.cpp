@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,14 +191,6 @@ TEST_F(Console_Terminal, HangUpOfTheLineMeansCallerGone) {
   EXPECT_EQ(Console::Read_Line(13), "");
 }
 
-// The number of the system call the thread is blocked in, or -1.
-long Blocked_In(pid_t Thread) {
-  std::ifstream In("/proc/self/task/" + std::to_string(Thread) + "/syscall");
-  long Number = -1;
-  if (!(In >> Number)) return -1;
-  return Number;
-}
-
 TEST_F(Console_Terminal, SignalWhileBlockedInReadLineEndsIt) {
   for (int Signal_Number : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(Signal_Number);
@@ -208,7 +199,7 @@ TEST_F(Console_Terminal, SignalWhileBlockedInReadLineEndsIt) {
     const pthread_t Reader_Thread = pthread_self();
     std::thread Sender([&] {
       // Wait until the reader sits in its wait for input, then interrupt it.
-      for (int Tries = 0; Tries < 2'000'000 && Blocked_In(Reader) != SYS_ppoll; ++Tries) std::this_thread::yield();
+      for (int Tries = 0; Tries < 2'000'000 && Test_Support::Blocked_In(Reader) != SYS_ppoll; ++Tries) std::this_thread::yield();
       pthread_kill(Reader_Thread, Signal_Number);
     });
     EXPECT_EQ(Console::Read_Line(13), "");

@@ -13,6 +13,11 @@
 // failing disk's would (EIO). So a record can be a regular file that opens
 // but cannot be read: the door follows no link among the records, so none can
 // lead it to such a file of the system's (/proc/self/mem).
+//
+// With VX_DRAINING_TERMINAL=1, a change of the terminal's mode that is to wait
+// for the output (TCSADRAIN, TCSAFLUSH) waits, as a serial line's does, while
+// the terminal takes no more output: on one that stopped reading, until a
+// signal ends the wait. (A pseudo-terminal's never waits.)
 #include <dlfcn.h>
 #include <errno.h>
 #include <poll.h>
@@ -21,6 +26,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,12 +39,14 @@ Function_Type Real(const char* Name) {
   return reinterpret_cast<Function_Type>(dlsym(RTLD_NEXT, Name));
 }
 
+bool Wanted(const char* Variable) {
+  const char* Value = getenv(Variable);
+  return Value && strcmp(Value, "1") == 0;
+}
+
 bool Fast() {
-  static const bool Wanted = [] {
-    const char* Value = getenv("VX_FAST_MINUTES");
-    return Value && strcmp(Value, "1") == 0;
-  }();
-  return Wanted;
+  static const bool Is = Wanted("VX_FAST_MINUTES");
+  return Is;
 }
 
 long long Nanoseconds(const timespec& Time) { return Time.tv_sec * 1'000'000'000LL + Time.tv_nsec; }
@@ -69,13 +77,17 @@ timespec Timespec_Of(long long Ns) {
   return Time;
 }
 
-}  // namespace
-
-extern "C" int nanosleep(const timespec* Request, timespec* Remaining) {
-  if (Request && Request->tv_sec == 5 && Request->tv_nsec == 0) return 0;
-  static const auto Sleep = Real<int (*)(const timespec*, timespec*)>("nanosleep");
-  return Sleep(Request, Remaining);
+// A timer's time sixty times as short; never 0 (which would stop it) for one set.
+timeval Shorter(const timeval& Time) {
+  const long long Us = (Time.tv_sec * 1'000'000LL + Time.tv_usec) / Speed;
+  timeval Short{};
+  Short.tv_sec = static_cast<time_t>(Us / 1'000'000);
+  Short.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
+  if (Us == 0 && (Time.tv_sec || Time.tv_usec)) Short.tv_usec = 1;
+  return Short;
 }
+
+}  // namespace
 
 extern "C" int clock_gettime(clockid_t Clock, timespec* Time) {
   static const auto Get = Real<int (*)(clockid_t, timespec*)>("clock_gettime");
@@ -90,8 +102,10 @@ extern "C" int clock_gettime(clockid_t Clock, timespec* Time) {
   return 0;
 }
 
+// The door's delay is a ppoll on no descriptors.
 extern "C" int ppoll(pollfd* Fds, nfds_t Count, const timespec* Timeout, const sigset_t* Mask) {
   static const auto Poll = Real<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
+  if (Count == 0 && Timeout && Timeout->tv_sec == 5 && Timeout->tv_nsec == 0) return 0;
   if (!Fast() || !Timeout) return Poll(Fds, Count, Timeout, Mask);
   const timespec Short = Timespec_Of(Nanoseconds(*Timeout) / Speed);
   return Poll(Fds, Count, &Short, Mask);
@@ -100,11 +114,9 @@ extern "C" int ppoll(pollfd* Fds, nfds_t Count, const timespec* Timeout, const s
 extern "C" int setitimer(int Which, const itimerval* New, itimerval* Old) {
   static const auto Set = Real<int (*)(int, const itimerval*, itimerval*)>("setitimer");
   if (!Fast() || !New) return Set(Which, New, Old);
-  itimerval Short = *New;
-  const long long Us = (New->it_value.tv_sec * 1'000'000LL + New->it_value.tv_usec) / Speed;
-  Short.it_value.tv_sec = static_cast<time_t>(Us / 1'000'000);
-  Short.it_value.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
-  if (Us == 0 && (New->it_value.tv_sec || New->it_value.tv_usec)) Short.it_value.tv_usec = 1;
+  itimerval Short{};
+  Short.it_value = Shorter(New->it_value);
+  Short.it_interval = Shorter(New->it_interval);
   return Set(Which, &Short, Old);
 }
 
@@ -124,4 +136,14 @@ extern "C" ssize_t pread(int Fd, void* Buffer, size_t Count, off_t Offset) {
     return -1;
   }
   return Read(Fd, Buffer, Count, Offset);
+}
+
+extern "C" int tcsetattr(int Fd, int Action, const termios* Mode) {
+  static const auto Set = Real<int (*)(int, int, const termios*)>("tcsetattr");
+  static const bool Draining = Wanted("VX_DRAINING_TERMINAL");
+  if (Draining && (Action == TCSADRAIN || Action == TCSAFLUSH)) {
+    pollfd Output{Fd, POLLOUT, 0};
+    if (poll(&Output, 1, -1) < 0) return -1;  // EINTR, as the kernel's wait gives it
+  }
+  return Set(Fd, Action, Mode);
 }

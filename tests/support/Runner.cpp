@@ -272,7 +272,7 @@ void Pty_Hang_Up(Pty_Session_Type& Session) {
   Session.Master = -1;
 }
 
-bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds) {
+bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds, bool Reading) {
   const double Deadline = Seconds_Now() + Timeout_Seconds;
   while (Session.Running) {
     if (Seconds_Now() >= Deadline) {
@@ -283,11 +283,28 @@ bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds) {
       Session.Running = false;
       break;
     }
-    Pump(Session, std::min(Milliseconds_Until(Deadline), 100));
+    if (Reading) {
+      Pump(Session, std::min(Milliseconds_Until(Deadline), 100));
+    } else {
+      int Status = 0;
+      if (waitpid(Session.Pid, &Status, WNOHANG) == Session.Pid) {
+        Session.Running = false;
+        Record_Status(Session, Status);
+      } else {
+        usleep(2000);
+      }
+    }
   }
   if (Session.Master >= 0) Drain(Session.Master, Session.Output);
   if (Session.Slave >= 0 && Session.Master >= 0) Session.Have_After = tcgetattr(Session.Slave, &Session.After) == 0;
   return !Session.Timed_Out;
+}
+
+long Blocked_In(pid_t Task) {
+  std::ifstream In("/proc/" + std::to_string(Task) + "/syscall");
+  long Number = -1;
+  if (!(In >> Number)) return -1;  // "running"
+  return Number;
 }
 
 void Pty_Stop(Pty_Session_Type& Session) {

@@ -106,9 +106,14 @@ void Pty_Signal(Pty_Session_Type& Session, int Signal);
 // the slave fail). The terminal's mode cannot be read afterwards.
 void Pty_Hang_Up(Pty_Session_Type& Session);
 
-// Waits for the child to end, collecting its output meanwhile; fills the exit
+// Waits for the child to end, collecting its output meanwhile (or, unless
+// Reading, only once it ended: a terminal that stopped reading); fills the exit
 // fields and After. False (child killed, Timed_Out) after Timeout_Seconds.
-bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds = 60);
+bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds = 60, bool Reading = true);
+
+// The number of the system call that process or thread Task is blocked in
+// (SYS_write, SYS_ppoll), or -1 while it runs.
+long Blocked_In(pid_t Task);
 
 // Kills a child still running and closes the descriptors.
 void Pty_Stop(Pty_Session_Type& Session);
