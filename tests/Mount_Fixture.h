@@ -69,7 +69,7 @@ inline bool Mount_Own_Dev(Mount_Type& Mount, const std::string& Staging) {
   const std::string Root = fs::absolute(Staging).string();
   if (!Private_Mounts() || mount("tmpfs", Root.c_str(), "tmpfs", 0, "mode=0755") != 0) return false;
   bool Bound = true;
-  for (const char* Name : {"null", "zero", "full", "random", "urandom", "tty", "ptmx", "pts"}) {
+  for (const char* Name : {"null", "zero", "full", "random", "urandom", "tty", "pts"}) {
     const std::string Device = std::string("/dev/") + Name, Place = Root + "/" + Name;
     if (!fs::exists(Device)) continue;
     if (fs::is_directory(Device))
@@ -78,6 +78,8 @@ inline bool Mount_Own_Dev(Mount_Type& Mount, const std::string& Staging) {
       std::ofstream{Place};
     Bound = Bound && mount(Device.c_str(), Place.c_str(), nullptr, MS_BIND, nullptr) == 0;
   }
+  // A bound ptmx would look for its terminals beside the /dev it came from.
+  fs::create_symlink("pts/ptmx", Root + "/ptmx");
   fs::create_directory_symlink("/proc/self/fd", Root + "/fd");
   fs::create_symlink("/proc/self/fd/0", Root + "/stdin");
   fs::create_symlink("/proc/self/fd/1", Root + "/stdout");
