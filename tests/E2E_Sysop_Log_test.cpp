@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "tests/Fault_Fixture.h"
-#include "tests/Mount_Fixture.h"
 #include "tests/Sysop_Log_Fixture.h"
 
 namespace {
@@ -46,28 +45,15 @@ void Write_Sysop_Node(const std::string& Node) {
   fs::current_path("..");
 }
 
-// A syslog daemon that has stopped reading, in a /dev of the test's own.
-struct Unread_Syslog_Type {
-  Mounts::Mount_Type Dev;
-  bool Ready = Mounts::Mount_Own_Dev(Dev, "Dev");
-  Log_Setting_Type Syslog{""};
-  std::optional<Syslog_Socket_Type> Daemon;
-  Unread_Syslog_Type() {
-    if (!Ready) return;
-    Daemon.emplace();
-    Ready = Daemon->Fd >= 0;
-    if (Ready) Daemon->Fill();
-  }
-};
-
 // The SysOp purges while syslog reads nothing: his purge walks every record,
 // holding the walk lock only as long as that takes, so another node's
 // resort, waiting for it, goes on. Once the daemon reads again, his next
 // line is preceded by the count of those it lost.
 TEST(Unread_Syslog, SysopsPurgeGoesOnAndHoldsNoOtherNode) {
   TS::Scratch_Dir Dir;
-  Unread_Syslog_Type Log;
+  Own_Syslog_Type Log;
   SKIP_WITHOUT(Log.Ready, "/dev of our own");
+  Log.Daemon->Fill();  // and it reads nothing from now on
   Write_Sysop_Node("node1");
   fs::create_directory("node2");
   fs::current_path("node2");
@@ -108,8 +94,9 @@ TEST(Unread_Syslog, SysopsPurgeGoesOnAndHoldsNoOtherNode) {
 // the door ends at once, as a caller who is gone.
 TEST(Unread_Syslog, SigtermEndsTheSysopsPurgeAtOnce) {
   TS::Scratch_Dir Dir;
-  Unread_Syslog_Type Log;
+  Own_Syslog_Type Log;
   SKIP_WITHOUT(Log.Ready, "/dev of our own");
+  Log.Daemon->Fill();  // and it reads nothing from now on
   Write_Sysop_Node("node1");
   TS::Pty_Session_Type Sysop;
   TS::Pty_Start(Sysop, Dir.Path + "/node1");
@@ -127,8 +114,9 @@ TEST(Unread_Syslog, SigtermEndsTheSysopsPurgeAtOnce) {
 // there; the count of lines lost goes to the log).
 TEST(Unread_Syslog, MaintenanceRunCompletesAndSaysNothingOnStandardError) {
   TS::Scratch_Dir Dir;
-  Unread_Syslog_Type Log;
+  Own_Syslog_Type Log;
   SKIP_WITHOUT(Log.Ready, "/dev of our own");
+  Log.Daemon->Fill();  // and it reads nothing from now on
   Write_Listing_Board(1);
   Write_Download_Log({"F0.ZIP", "NEW.ZIP"});
   const auto Run = Run_Here("");
@@ -203,9 +191,8 @@ TEST(Lost_Log, FileThatCannotBeWrittenIsToldByTheMaintenanceRunOnly) {
 // syslog daemon listens: the night's run says so, its visit does not.
 TEST(Lost_Log, NoSyslogSocketIsToldByTheMaintenanceRunOnly) {
   TS::Scratch_Dir Dir;
-  Mounts::Mount_Type Dev;
-  SKIP_WITHOUT(Mounts::Mount_Own_Dev(Dev, "Dev"), "/dev of our own");
-  Log_Setting_Type Syslog("");
+  Own_Syslog_Type Log(false);
+  SKIP_WITHOUT(Log.Ready, "/dev of our own");
   {
     SCOPED_TRACE("no /dev/log");
     Expect_Told_At_Night_Only(Run_Night_And_Visit(),
@@ -214,9 +201,9 @@ TEST(Lost_Log, NoSyslogSocketIsToldByTheMaintenanceRunOnly) {
   }
   {
     SCOPED_TRACE("the socket of a daemon that died");
-    Syslog_Socket_Type Dead;
-    ASSERT_GE(Dead.Fd, 0);
-    Dead.Close();
+    Log.Daemon.emplace();
+    ASSERT_GE(Log.Daemon->Fd, 0);
+    Log.Daemon->Close();
     fs::create_directory("again");
     fs::current_path("again");
     Expect_Told_At_Night_Only(Run_Night_And_Visit(),

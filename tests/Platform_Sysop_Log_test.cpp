@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/Sysop_Log.h"
-#include "tests/Mount_Fixture.h"
 #include "tests/Sysop_Log_Fixture.h"
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Runner.h"
@@ -45,11 +44,9 @@ std::vector<std::string> Names_Here() {
 // text with its control bytes blanked, and no line end.
 TEST(Sysop_Log_Syslog, DatagramIsUserInfoWithTimeIdentAndProcess) {
   TS::Scratch_Dir Dir;
-  Mounts::Mount_Type Dev;
-  SKIP_WITHOUT(Mounts::Mount_Own_Dev(Dev, "Dev"), "/dev of our own");
-  Log_Setting_Type Syslog("");
-  Syslog_Socket_Type Daemon;
-  ASSERT_GE(Daemon.Fd, 0);
+  Own_Syslog_Type Log;
+  SKIP_WITHOUT(Log.Ready, "/dev of our own");
+  Syslog_Socket_Type& Daemon = *Log.Daemon;
   const time_t Before = time(nullptr);
   Sysop_Log::Note("vote: JOHN\tSMITH\x1b voted Y");
   const time_t After = time(nullptr);
@@ -66,11 +63,9 @@ TEST(Sysop_Log_Syslog, DatagramIsUserInfoWithTimeIdentAndProcess) {
 // by the count of those lost.
 TEST(Sysop_Log_Syslog, LinesTheSocketDidNotTakeAreCountedAndToldAtTheNextLine) {
   TS::Scratch_Dir Dir;
-  Mounts::Mount_Type Dev;
-  SKIP_WITHOUT(Mounts::Mount_Own_Dev(Dev, "Dev"), "/dev of our own");
-  Log_Setting_Type Syslog("");
-  Syslog_Socket_Type Daemon;
-  ASSERT_GE(Daemon.Fd, 0);
+  Own_Syslog_Type Log;
+  SKIP_WITHOUT(Log.Ready, "/dev of our own");
+  Syslog_Socket_Type& Daemon = *Log.Daemon;
   Daemon.Fill();
   alarm(20);
   for (int I = 0; I < 5; ++I) Sysop_Log::Note("purge: R" + std::to_string(I) + ".ZIP purged");
@@ -83,51 +78,42 @@ TEST(Sysop_Log_Syslog, LinesTheSocketDidNotTakeAreCountedAndToldAtTheNextLine) {
                                       "purge: 0 records kept, 5 purged; completed", "vote: one more"}));
 }
 
-// The daemon restarted: its old socket is gone, a new one is in its place.
+// The daemon restarted since the last line: the next one reaches the new one.
 TEST(Sysop_Log_Syslog, DaemonRestartedMeanwhileGetsTheNextLine) {
   TS::Scratch_Dir Dir;
-  Mounts::Mount_Type Dev;
-  SKIP_WITHOUT(Mounts::Mount_Own_Dev(Dev, "Dev"), "/dev of our own");
-  Log_Setting_Type Syslog("");
-  {
-    Syslog_Socket_Type Old_Daemon;
-    ASSERT_GE(Old_Daemon.Fd, 0);
-    Sysop_Log::Note("before the restart");
-    EXPECT_EQ(Texts_Of(Old_Daemon.Drain()), std::vector<std::string>{"before the restart"});
-  }
-  Syslog_Socket_Type New_Daemon;
-  ASSERT_GE(New_Daemon.Fd, 0);
+  Own_Syslog_Type Log;
+  SKIP_WITHOUT(Log.Ready, "/dev of our own");
+  Sysop_Log::Note("before the restart");
+  EXPECT_EQ(Texts_Of(Log.Daemon->Drain()), std::vector<std::string>{"before the restart"});
+  Log.Daemon->Restart();
+  ASSERT_GE(Log.Daemon->Fd, 0);
   Sysop_Log::Note("after the restart");
-  EXPECT_EQ(Texts_Of(New_Daemon.Drain()), std::vector<std::string>{"after the restart"});
+  EXPECT_EQ(Texts_Of(Log.Daemon->Drain()), std::vector<std::string>{"after the restart"});
 }
 
 // Where the lines go when VANTORIX_LOG is not set: the socket is tried, no
 // line is sent.
 TEST(Sysop_Log_Destination, SyslogSocketIsTriedWithoutSendingALine) {
   TS::Scratch_Dir Dir;
-  Mounts::Mount_Type Dev;
-  SKIP_WITHOUT(Mounts::Mount_Own_Dev(Dev, "Dev"), "/dev of our own");
-  Log_Setting_Type Syslog("");
+  Own_Syslog_Type Log(false);
+  SKIP_WITHOUT(Log.Ready, "/dev of our own");
   const auto No_Socket = Sysop_Log::Destination();
   EXPECT_FALSE(No_Socket.Reachable);
   EXPECT_EQ(No_Socket.Text,
             "no syslog socket at /dev/log (No such file or directory) and VANTORIX_LOG is not set: "
             "the SysOp's log lines are lost");
-  {
-    Syslog_Socket_Type Daemon;
-    ASSERT_GE(Daemon.Fd, 0);
-    const auto Listening = Sysop_Log::Destination();
-    EXPECT_TRUE(Listening.Reachable);
-    EXPECT_EQ(Listening.Text, "syslog (/dev/log), ident vantorix, facility user");
-    EXPECT_EQ(Daemon.Drain(), std::vector<std::string>{});
-    Daemon.Close();  // the daemon died; its socket's file stays
-    const auto Dead = Sysop_Log::Destination();
-    EXPECT_FALSE(Dead.Reachable);
-    EXPECT_EQ(Dead.Text,
-              "the syslog socket /dev/log cannot be connected (Connection refused) and VANTORIX_LOG is not set: "
-              "the SysOp's log lines are lost");
-  }
-  EXPECT_FALSE(std::filesystem::exists("/dev/log"));
+  Log.Daemon.emplace();
+  ASSERT_GE(Log.Daemon->Fd, 0);
+  const auto Listening = Sysop_Log::Destination();
+  EXPECT_TRUE(Listening.Reachable);
+  EXPECT_EQ(Listening.Text, "syslog (/dev/log), ident vantorix, facility user");
+  EXPECT_EQ(Log.Daemon->Drain(), std::vector<std::string>{});
+  Log.Daemon->Close();  // the daemon died; its socket's file stays
+  const auto Dead = Sysop_Log::Destination();
+  EXPECT_FALSE(Dead.Reachable);
+  EXPECT_EQ(Dead.Text,
+            "the syslog socket /dev/log cannot be connected (Connection refused) and VANTORIX_LOG is not set: "
+            "the SysOp's log lines are lost");
 }
 
 // Where the lines go when VANTORIX_LOG names a file: nothing is created,

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Mount_Fixture.h"
+
 namespace Sysop_Log_Fixture {
 
 // While alive, VANTORIX_LOG is Value for this process and the doors it starts
@@ -46,11 +48,8 @@ inline sockaddr_un Address_Of(const std::string& Path) {
 struct Syslog_Socket_Type {
   int Fd = -1;
   std::string Path;
-  explicit Syslog_Socket_Type(const std::string& At = "/dev/log") : Path(At) {
-    Fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un Address = Address_Of(Path);
-    if (bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) Close();
-  }
+  explicit Syslog_Socket_Type(const std::string& At = "/dev/log") : Path(At) { Bind(); }
+  Syslog_Socket_Type(const Syslog_Socket_Type&) = delete;
   ~Syslog_Socket_Type() {
     Close();
     unlink(Path.c_str());
@@ -58,6 +57,17 @@ struct Syslog_Socket_Type {
   void Close() {
     if (Fd >= 0) close(Fd);
     Fd = -1;
+  }
+  // The daemon restarted: its old socket is gone, a new one is in its place.
+  void Restart() {
+    Close();
+    unlink(Path.c_str());
+    Bind();
+  }
+  void Bind() {
+    Fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un Address = Address_Of(Path);
+    if (bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) Close();
   }
 
   // Sends filler datagrams until the socket takes no more: from now on it
@@ -84,6 +94,22 @@ struct Syslog_Socket_Type {
   }
 
   static constexpr const char* Filler = "filler";
+};
+
+// While alive: the test's own syslog daemon, a socket bound at /dev/log (when
+// Listening) in a /dev of the test's own put together in the current
+// directory, and VANTORIX_LOG set to "" so that the lines go there. Ready is
+// false where no mount namespace is allowed.
+struct Own_Syslog_Type {
+  Mounts::Mount_Type Dev;
+  bool Ready = Mounts::Mount_Own_Dev(Dev, "Dev");
+  Log_Setting_Type Syslog{""};
+  std::optional<Syslog_Socket_Type> Daemon;
+  explicit Own_Syslog_Type(bool Listening = true) {
+    if (!Ready || !Listening) return;
+    Daemon.emplace();
+    Ready = Daemon->Fd >= 0;
+  }
 };
 
 // The text of a datagram, after "vantorix[<pid>]: ".
