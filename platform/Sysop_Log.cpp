@@ -22,16 +22,25 @@ namespace {
 
 struct Log_Type {
   bool Started = false;
-  std::string Path;        // VANTORIX_LOG; empty for syslog
-  int Fd = -1;             // the file, or the socket connected to syslog
-  long Lost = 0;           // lines lost since the last one that got through
-  int Unreachable = 0;     // the errno of a socket or file lost altogether, or 0
-  bool Warn = false;       // a maintenance run: losing the log is told on stderr
-  bool Warned = false;
+  std::string Path;     // VANTORIX_LOG; empty for syslog
+  int Fd = -1;          // the file, or the socket connected to syslog
+  long Lost = 0;        // lines lost since the last one that got through
+  int Unreachable = 0;  // the errno of a socket or file lost altogether, or 0
+};
+
+// A maintenance run: a log lost is told on standard error, once.
+struct Warning_Type {
+  bool Wanted = false;
+  bool Given = false;
 };
 
 Log_Type& Log() {
   static Log_Type State;
+  return State;
+}
+
+Warning_Type& Warning() {
+  static Warning_Type State;
   return State;
 }
 
@@ -46,12 +55,9 @@ Log_Type& Current_Log() {
   const std::string Path = Configured_Path();
   if (State.Started && Path == State.Path) return State;
   if (State.Fd >= 0) close(State.Fd);
-  const bool Warn = State.Warn, Warned = State.Warned;
   State = Log_Type{};
   State.Started = true;
   State.Path = Path;
-  State.Warn = Warn;
-  State.Warned = Warned;
   return State;
 }
 
@@ -65,12 +71,14 @@ std::string Lost_Text(const std::string& Path, int Error) {
 }
 
 // Once, and only when standard error takes the line at once.
-void Warn(Log_Type& State, const std::string& Text) {
-  if (!State.Warn || State.Warned) return;
-  State.Warned = true;
+void Warn(const std::string& Text) {
+  Warning_Type& State = Warning();
+  if (!State.Wanted || State.Given) return;
+  State.Given = true;
   pollfd Error_Output{STDERR_FILENO, POLLOUT, 0};
   if (poll(&Error_Output, 1, 0) != 1 || !(Error_Output.revents & POLLOUT)) return;
-  const std::string Line = "vantorix: " + Text + "\n";
+  // A terminal in raw mode (the console's) does not return the carriage by itself.
+  const std::string Line = "vantorix: " + Text + (isatty(STDERR_FILENO) ? "\n\r" : "\n");
   Io::Write_All(STDERR_FILENO, Line.data(), Line.size());
 }
 
@@ -119,7 +127,7 @@ bool Deliver(Log_Type& State, const std::string& Text) {
     }
     State.Unreachable = Error == EAGAIN || Error == EWOULDBLOCK ? 0 : Error;
   }
-  if (State.Unreachable != 0) Warn(State, Lost_Text(State.Path, State.Unreachable));
+  if (State.Unreachable != 0) Warn(Lost_Text(State.Path, State.Unreachable));
   return Error == 0;
 }
 
@@ -174,13 +182,13 @@ Destination_Type Destination() {
 }
 
 void Warn_On_Standard_Error() {
-  Log_Type& State = Current_Log();
-  State.Warn = true;
+  Warning().Wanted = true;
+  const Log_Type& State = Current_Log();
   if (State.Unreachable != 0) {
-    Warn(State, Lost_Text(State.Path, State.Unreachable));
+    Warn(Lost_Text(State.Path, State.Unreachable));
   } else if (State.Fd < 0) {
     const Destination_Type Where = Destination();
-    if (!Where.Reachable) Warn(State, Where.Text);
+    if (!Where.Reachable) Warn(Where.Text);
   }
 }
 
