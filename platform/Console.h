@@ -71,6 +71,11 @@ bool Caller_Gone();
 // True once an idle or time limit of the visit (Set_Limits) was reached.
 bool Limit_Reached();
 
+// Waits outside the console (a lock another node holds) end once the caller
+// is gone: while On, such a wait is interrupted once a second, so that a
+// hang-up that came just before it began is seen within a second.
+void Wake_While_Waiting(bool On);
+
 // True when fd 0 is a terminal.
 bool Is_Terminal();
 

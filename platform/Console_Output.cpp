@@ -159,6 +159,14 @@ void Flush() {
   Pending.clear();
 }
 
+void Wake_While_Waiting(bool On) {
+  // A minute's ticks: one a second.
+  if (On)
+    State::Start_Ticks(60'000'000'000);
+  else
+    State::Stop_Ticks();
+}
+
 void Std_Put(const std::string& Text) { Write(Text); }
 
 void Std_Put_Line(const std::string& Text) { Write(Text + "\r\n"); }

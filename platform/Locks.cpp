@@ -27,7 +27,7 @@ constexpr int Move_Attempts = 100;
 // F_OFD_SETLK(W) of one byte at Position; kernels without open-file-
 // description locks get process locks, which serve as well: the program
 // takes each position through one descriptor only. 0, or the errno.
-int Set(int Fd, off_t Position, short Type, bool Wait) {
+int Fcntl_Lock(int Fd, off_t Position, short Type, bool Wait) {
   struct flock Range {};
   Range.l_type = Type;
   Range.l_whence = SEEK_SET;
@@ -45,6 +45,23 @@ int Set(int Fd, off_t Position, short Type, bool Wait) {
     if (errno == EINTR && !Console::Caller_Gone()) continue;
     return errno;
   }
+}
+
+// Fcntl_Lock, whose wait ends when the caller is gone, also when that came
+// just before it began: the wait is woken once a second to look. Only the
+// wait for a liveness byte goes on (briefly: a sweeper tries it), since the
+// work files made after a hang-up, the account's among them, need it. A lock
+// free at once costs one call.
+int Set(int Fd, off_t Position, short Type, bool Wait) {
+  const bool Liveness = Position >= Process_Base && Position < Record_Base;
+  if (!Wait || Liveness) return Fcntl_Lock(Fd, Position, Type, Wait);
+  if (Console::Caller_Gone()) return EINTR;
+  const int Now = Fcntl_Lock(Fd, Position, Type, false);
+  if (Now != EAGAIN && Now != EACCES) return Now;
+  Console::Wake_While_Waiting(true);
+  const int Error = Fcntl_Lock(Fd, Position, Type, true);
+  Console::Wake_While_Waiting(false);
+  return Error;
 }
 
 // Opens the lock file in place as the directory's (made when missing,
