@@ -3,10 +3,12 @@
 // reach neither the console nor the listing, and memory stays bounded
 // whatever the files hold.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +34,15 @@ struct Log_File_Type {
   ~Log_File_Type() { unsetenv("VANTORIX_LOG"); }
   std::string Text() const { return TS::File_Exists(Path) ? TS::Read_File(Path) : ""; }
 };
+
+// True once the file at Path holds Text (within 20 s).
+bool Eventually_Shows(const std::string& Path, const std::string& Text) {
+  for (int Tries = 0; Tries < 20000; ++Tries) {
+    if (TS::File_Exists(Path) && TS::Read_File(Path).find(Text) != std::string::npos) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 // A maintenance board: one area listing F0.ZIP, and the log of JOHN SMITH's downloads.
 void Write_Night_Board(const std::vector<std::string>& Downloads) {
@@ -132,6 +143,31 @@ TEST(Night, ActivityLogOfAnotherFormIsToldToTheSysop) {
   Expect_Normal_End(Run_Here(""));
   EXPECT_EQ(Log.Text().find("holds 3 lines"), std::string::npos);
   EXPECT_EQ(Log.Text().find("warning", Log.Text().find("warning") + 1), std::string::npos) << Log.Text();
+}
+
+// SIGTERM (a board or systemd ending the run) ends the scan between two
+// records: the run is over at once, exit status 1, the journal kept, and the
+// next run records every event the first did not, none twice.
+TEST(Night, SigtermEndsTheScanBetweenRecordsAndTheNextRunGoesOn) {
+  TS::Scratch_Dir Dir;
+  std::vector<std::string> Downloads;
+  for (int I = 0; I < 4000; ++I) Downloads.push_back("F" + std::to_string(I) + ".ZIP");
+  Write_Night_Board(Downloads);
+  const pid_t Door = TS::Spawn(Current(), "/dev/null", Current() + "/first.out", Current() + "/first.err");
+  ASSERT_TRUE(Eventually_Shows(Current() + "/first.out", "F100.ZIP:  "));
+  const auto Signalled = std::chrono::steady_clock::now();
+  kill(Door, SIGTERM);
+  const TS::Exit_Type End = TS::Wait_For(Door);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Signalled).count(), 2.0);
+  EXPECT_TRUE(End.Exited && End.Exit_Status == 1) << End.Signal;
+  const std::string Output = TS::Read_File("first.out");
+  EXPECT_EQ(Output.find("F3999.ZIP:  "), std::string::npos) << "the scan was not stopped";
+  EXPECT_TRUE(TS::File_Exists(".Vantorix-Scan.Jnl"));
+  std::filesystem::remove("first.out");
+  std::filesystem::remove("first.err");
+  const auto Next = Run_Here("");
+  Expect_Normal_End(Next);
+  for (const std::string& Name : Downloads) EXPECT_EQ(Next.Files.at("FileUser/" + Name), John + "\r\n") << Name;
 }
 
 // cron learns from the exit status whether the night's run completed.
