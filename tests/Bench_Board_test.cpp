@@ -103,3 +103,32 @@ TEST(Bench_Board, PurgeDecidesAsTheScanOfEachRecord) {
   // The list names the records of the board's files, in either case, and no others.
   EXPECT_EQ(Kept, Plan.Board_Records);
 }
+
+// The dense night: the same board, its log every session since the last scan
+// with three file lines each, so that events meet their records' other events.
+TEST(Bench_Board, DenseNightHasThreeFileLinesPerSessionAllSinceTheLastScan) {
+  Scratch_Dir Dir;
+  const Bench_Board::Plan_Type Plan = Bench_Board::Plan_Of(Scale, true);
+  Bench_Board::Make_Board(Scale, 1, "board", true);
+  Bench_Board::Make_Board(Scale, 1, "usual");
+  EXPECT_EQ(Read_File("board/AllFiles.Dat"), Read_File("usual/AllFiles.Dat"));
+  const std::string Last_Scan = Read_File("board/Vantorix.Log").substr(0, 16);  // YYYY/MM/DD HH:MM
+  int Headers = 0, File_Lines = 0;
+  for (const std::string& Line : Lines_Of(Read_File("board/Activity.Log"))) {
+    if (Line.size() > 2 && Line[2] == ':') {
+      if (Headers > 0) {
+        EXPECT_EQ(File_Lines, 3) << Line;
+      }
+      const std::string Date = Line.substr(Line.size() - 8);  // MM/DD/YY
+      const std::string Stamp = "20" + Date.substr(6, 2) + "/" + Date.substr(0, 2) + "/" + Date.substr(3, 2) + " " +
+                                Line.substr(0, 5);
+      EXPECT_GE(Stamp, Last_Scan) << Line;
+      ++Headers;
+      File_Lines = 0;
+    } else if (Line.rfind("      * File [", 0) == 0) {
+      ++File_Lines;
+    }
+  }
+  EXPECT_EQ(Headers, Plan.Headers);
+  EXPECT_EQ(File_Lines, 3);
+}

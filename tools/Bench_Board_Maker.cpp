@@ -246,7 +246,8 @@ std::string Two(int Value) {
 }
 
 // The log of the last five days, oldest first, and Vantorix.Log of the scan
-// two days ago: the older part of the log reads as previously scanned.
+// two days ago: the older part of the log reads as previously scanned. A dense
+// night's log is the last day's, all of it after the last scan.
 void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Random) {
   static const char* const Noise[] = {"      Message left in conference 3",
                                       "      Read 12 messages in conference 1",
@@ -254,8 +255,8 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
   const TimeZN::Date_Time_Type Now = TimeZN::Clock_Now();
   constexpr std::int64_t Day_Units = 86400LL * 16384;
   const std::int64_t Now_Units = static_cast<std::int64_t>(Now.Day) * Day_Units + Now.Seconds;
-  const std::int64_t Span = 5 * Day_Units;
-  const std::int64_t Last_Scan = Now_Units - 2 * Day_Units;
+  const std::int64_t Span = (Plan.Dense ? 1 : 5) * Day_Units;
+  const std::int64_t Last_Scan = Now_Units - (Plan.Dense ? 1 : 2) * Day_Units - (Plan.Dense ? 60 * 16384 : 0);
   Write_Whole(Dir + "/Vantorix.Log",
               TimeZN::Image({static_cast<std::int32_t>(Last_Scan / Day_Units),
                              static_cast<std::int32_t>(Last_Scan % Day_Units)}) +
@@ -279,7 +280,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
                                  : User_Name(static_cast<int>(Random.Below(Plan.Users)));
     Add_Header(Lines, Two(Time.Hour) + ":" + Two(Time.Minute), User, Date,
                std::to_string(2400 * (1 + Random.Below(12))) + "] Logon");
-    const int File_Lines = 1 + static_cast<int>(Random.Below(5));
+    const int File_Lines = Plan.Dense ? 3 : 1 + static_cast<int>(Random.Below(5));
     for (int F = 0; F < File_Lines; ++F) {
       const std::uint64_t Kind = Random.Below(100);
       if (Kind < 75) {
@@ -301,8 +302,9 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
 
 }  // namespace
 
-Plan_Type Plan_Of(double S) {
+Plan_Type Plan_Of(double S, bool Dense) {
   Plan_Type Plan;
+  Plan.Dense = Dense;
   Plan.Areas = std::min(32767, Scaled(S, 500, 1));
   Plan.Files = Scaled(S, 50000, 1);
   Plan.Records = Scaled(S, 30000, 1);
@@ -330,8 +332,8 @@ std::string File_Name(int Index) {
   return Name + "." + Extensions[Index % 7];
 }
 
-void Make_Board(double S, std::uint64_t Seed, const std::string& Dir) {
-  const Plan_Type Plan = Plan_Of(S);
+void Make_Board(double S, std::uint64_t Seed, const std::string& Dir, bool Dense) {
+  const Plan_Type Plan = Plan_Of(S, Dense);
   Random_Type Random;
   Random.State = Seed;
   std::filesystem::create_directories(Dir);

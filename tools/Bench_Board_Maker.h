@@ -10,6 +10,11 @@
 // each over the last five days (the last scan two days ago), with noise lines,
 // and a Vantorix.Use listing every file of the board (so naming 90% of the
 // records) in a 12-column field.
+//
+// A dense night (Dense) is a busier log on the same board: all of its 20,000
+// sessions since the last scan (a day ago), three file lines each, so that
+// about 60,000 events fall on about 40,000 records and most records get one to
+// three of them.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +31,17 @@ struct Plan_Type {
   int Board_Records = 0;  // these name files of the board, the others files gone
   int Headers = 0;        // header lines of Activity.Log
   int Users = 0;          // distinct callers
+  bool Dense = false;     // every session tonight, three file lines each
 };
 
-Plan_Type Plan_Of(double S);
+Plan_Type Plan_Of(double S, bool Dense = false);
 
 // The 8.3 name of the board's file number Index (distinct for distinct indexes).
 std::string File_Name(int Index);
 
-// Makes the board of scale S in Dir (created when missing).
-void Make_Board(double S, std::uint64_t Seed, const std::string& Dir);
+// Makes the board of scale S in Dir (created when missing); with Dense, its
+// log is a dense night.
+void Make_Board(double S, std::uint64_t Seed, const std::string& Dir, bool Dense = false);
 
 // Adds the SysOp's Door.Sys and UserRec.Bin (LinesPerPage 24) to a board in
 // Dir, so that the door starts a visit of his.
