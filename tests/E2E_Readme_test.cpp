@@ -227,6 +227,12 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   EXPECT_NE(Test_Support::Read_File(Shared + "/FileUser/FAQ.TXT").find(Entry("JOHN SMITH", ' ', 'D', ' ')),
             std::string::npos);
   EXPECT_EQ(Test_Support::Read_File(Shared + "/node1/UserRec.Bin").size(), 733u);
+  // What the nightly run showed reads in a pager: no CR; the SysOp's log went
+  // to the file the scripts name.
+  const std::string Maintenance = Test_Support::Read_File(Shared + "/maintenance.log");
+  EXPECT_NE(Maintenance.find("Creating AllFiles.Txt..."), std::string::npos);
+  EXPECT_EQ(Maintenance.find('\r'), std::string::npos);
+  EXPECT_NE(Test_Support::Read_File(Shared + "/sysop.log").find("scan: "), std::string::npos);
 
   // As the README says, that AllFiles.Txt serves the SysOp's purge on a node
   // as the list of current files.
