@@ -80,6 +80,8 @@ int Main() {
       TextZND::New_Line(1);
       TextZND::Put_Line("Returning to the BBS.  Please wait...");
     } else {
+      // Nobody reads this run's screen: a SysOp's log that is lost says so there.
+      Sysop_Log::Warn_On_Standard_Error();
       // Nobody else makes records meanwhile, so the listing, too, learns
       // which files have one from the index of FileUser\ alone.
       Locks::Lock_Type Creations;

@@ -4,11 +4,10 @@
 // failed.
 //
 // The mounts are made in a mount namespace of the test's own process (the
-// door inherits it); where that is not allowed the test is skipped.
+// door inherits it, see tests/Mount_Fixture.h); where that is not allowed the
+// test is skipped.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -18,11 +17,13 @@
 
 #include "lib/DiskZND.h"
 #include "tests/Fault_Fixture.h"
+#include "tests/Mount_Fixture.h"
 
 namespace {
 
 namespace TS = Test_Support;
 using namespace Fault;
+using namespace Mounts;
 
 const std::string Hint = "Press any key to discontinue purge of obsolete file records.";
 
@@ -52,46 +53,6 @@ std::vector<std::string> Walk_Order() {
   return Names;
 }
 
-// ---- Mounts in a namespace of our own ----
-
-bool Private_Mounts() {
-  static const bool Available = unshare(CLONE_NEWNS) == 0 &&
-                                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  return Available;
-}
-
-// While alive: a mount at Path (absolute), unmounted again, after leaving it.
-struct Mount_Type {
-  std::string Path;
-  bool Mounted = false;
-  ~Mount_Type() {
-    if (!Mounted) return;
-    std::error_code Ignored;
-    if (Current().rfind(Path, 0) == 0) std::filesystem::current_path(Path + "/..", Ignored);
-    umount2(Path.c_str(), MNT_DETACH);
-  }
-};
-
-// A tmpfs of Size bytes at Directory (created), which becomes the current directory.
-bool Mount_Small_Disk(Mount_Type& Mount, const std::string& Directory, std::size_t Size) {
-  std::filesystem::create_directory(Directory);
-  Mount.Path = std::filesystem::absolute(Directory).string();
-  if (!Private_Mounts()) return false;
-  const std::string Options = "size=" + std::to_string(Size) + ",mode=0755";
-  Mount.Mounted = mount("tmpfs", Mount.Path.c_str(), "tmpfs", 0, Options.c_str()) == 0;
-  if (Mount.Mounted) std::filesystem::current_path(Mount.Path);
-  return Mount.Mounted;
-}
-
-// Directory bound onto itself and made read-only.
-bool Make_Read_Only(Mount_Type& Mount, const std::string& Directory) {
-  Mount.Path = std::filesystem::absolute(Directory).string();
-  if (!Private_Mounts()) return false;
-  Mount.Mounted = mount(Mount.Path.c_str(), Mount.Path.c_str(), nullptr, MS_BIND, nullptr) == 0;
-  return Mount.Mounted &&
-         mount(nullptr, Mount.Path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-}
-
 // Fills the current directory's file system until exactly Pages pages are free.
 void Leave_Free_Pages(std::size_t Pages) {
   const std::size_t Page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -111,9 +72,6 @@ void Leave_Free_Pages(std::size_t Pages) {
   ASSERT_EQ(statvfs(".", &Disk), 0);
   ASSERT_EQ(Disk.f_bavail * Disk.f_bsize, Pages * Page);
 }
-
-#define SKIP_WITHOUT(Condition, What) \
-  if (!(Condition)) GTEST_SKIP() << "no " What " here (needs a mount namespace)"
 
 // ---- A file-size limit ----
 

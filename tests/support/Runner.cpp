@@ -22,7 +22,8 @@ namespace Test_Support {
 
 bool Real_Delays = false;
 
-void Prepare_Delays() {
+void Prepare_Environment() {
+  if (!getenv("VANTORIX_LOG")) setenv("VANTORIX_LOG", "/dev/null", 1);
   if (Real_Delays) return;
   setenv("LD_PRELOAD", VANTORIX_NO_DELAY, 1);
   // A sanitized door wants its runtime first; the preloaded library has no
@@ -54,7 +55,7 @@ int Milliseconds_Until(double Deadline) {
   sigemptyset(&None);
   sigprocmask(SIG_SETMASK, &None, nullptr);
   if (chdir(Directory.c_str()) != 0) _exit(126);
-  Prepare_Delays();
+  Prepare_Environment();
   std::vector<char*> Argv;
   Argv.push_back(const_cast<char*>(Program.c_str()));
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));

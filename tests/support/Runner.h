@@ -28,8 +28,10 @@ namespace Test_Support {
 // wait of a failure path. A test that times the wait sets it true.
 extern bool Real_Delays;
 
-// In a child about to exec: its environment as Real_Delays says.
-void Prepare_Delays();
+// In a child about to exec: its environment as Real_Delays says, and the
+// SysOp's log in /dev/null unless the test set VANTORIX_LOG (to "" for
+// syslog), so that no run depends on the machine's syslog socket.
+void Prepare_Environment();
 
 // How a child ended.
 struct Exit_Type {

@@ -35,7 +35,7 @@ pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
     Redirect(Input_Path, O_RDONLY, 0);
     Redirect(Output_Path, O_WRONLY | O_CREAT | O_TRUNC, 1);
     Redirect(Errors_Path, O_WRONLY | O_CREAT | O_TRUNC, 2);
-    Prepare_Delays();
+    Prepare_Environment();
     char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
     execv(Program.c_str(), Argv);
     _exit(127);
