@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,9 @@ bool Is_Missing(const Failure_Type& Failure) {
   return Name_Error && Name_Error->Error == DOS_Error_Type::FILE_NOT_FOUND;
 }
 
-std::string Why(const Failure_Type& Failure) { return Failure.Errno != 0 ? std::strerror(Failure.Errno) : Failure.what(); }
+std::string Why(const Failure_Type& Failure) {
+  return Failure.Errno != 0 ? std::strerror(Failure.Errno) : Failure.what();
+}
 
 std::string Count_Of(long Count, const std::string& One, const std::string& Many) {
   return std::to_string(Count) + " " + (Count == 1 ? One : Many);
@@ -78,8 +82,8 @@ void Check_Settings(Findings_Type& Findings, std::vector<std::string>& Notes) {
     Read_Settings();
     const bool Missing = Is_Missing(Failure);
     Tell(Findings, Cfg_Name, Verdict_Type::WARNING,
-         (Missing ? std::string("none") : "cannot be read (" + Why(Failure) + ")") + ": every run takes the defaults, " +
-             Settings_Text());
+         (Missing ? std::string("none") : "cannot be read (" + Why(Failure) + ")") +
+             ": every run takes the defaults, " + Settings_Text());
     return;
   }
   Notes.clear();
@@ -87,9 +91,12 @@ void Check_Settings(Findings_Type& Findings, std::vector<std::string>& Notes) {
   std::string Text = Settings_Text();
   // Each line that fell back, as the SysOp's log of a run would say.
   for (const std::string& Note : Notes) Text += "; " + (Note.starts_with("setting: ") ? Note.substr(9) : Note);
-  if (Lines <= 1) Text += "; lines 2-4 missing: their defaults";
-  else if (Lines == 2) Text += "; lines 3-4 missing: their defaults";
-  else if (Lines == 3) Text += "; line 4 missing: its default";
+  if (Lines <= 1)
+    Text += "; lines 2-4 missing: their defaults";
+  else if (Lines == 2)
+    Text += "; lines 3-4 missing: their defaults";
+  else if (Lines == 3)
+    Text += "; line 4 missing: its default";
   Tell(Findings, Cfg_Name, Notes.empty() ? Verdict_Type::GOOD : Verdict_Type::WARNING, Text);
 }
 
@@ -240,20 +247,24 @@ int Check() {
   Console::Divert(&Shown);
   Sysop_Log::Divert(&Notes);
   Findings_Type Findings;
-  try {
-    Check_Settings(Findings, Notes);
-    Check_Caller(Findings, Shown);
-    Check_Working_Directory(Findings);
-    Check_Night(Findings, Notes);
-    Check_Listing(Findings);
-    Check_Use_List(Findings);
-    Check_Rating_List(Findings);
-    Check_Sysop_Log(Findings);
-  } catch (const std::exception& Failure) {
-    Tell(Findings, "vantorix --check", Verdict_Type::FAILURE, std::string("stopped by a failure: ") + Failure.what());
-  } catch (...) {
-    Tell(Findings, "vantorix --check", Verdict_Type::FAILURE, "stopped by a failure");
-  }
+  // A failure that no part expects ends that part only.
+  const auto Part = [&Findings](const std::function<void()>& Run) {
+    try {
+      Run();
+    } catch (const std::exception& Failure) {
+      Tell(Findings, "vantorix --check", Verdict_Type::FAILURE, std::string("a part failed: ") + Failure.what());
+    } catch (...) {
+      Tell(Findings, "vantorix --check", Verdict_Type::FAILURE, "a part failed");
+    }
+  };
+  Part([&] { Check_Settings(Findings, Notes); });
+  Part([&] { Check_Caller(Findings, Shown); });
+  Part([&] { Check_Working_Directory(Findings); });
+  Part([&] { Check_Night(Findings, Notes); });
+  Part([&] { Check_Listing(Findings); });
+  Part([&] { Check_Use_List(Findings); });
+  Part([&] { Check_Rating_List(Findings); });
+  Part([&] { Check_Sysop_Log(Findings); });
   std::fflush(stdout);
   Console::Divert(nullptr);
   Sysop_Log::Divert(nullptr);

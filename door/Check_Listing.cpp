@@ -51,11 +51,14 @@ void Check_MakeWild(Findings_Type& Findings) {
   std::string Board, Phone, Sysop;
   if (!Text_Of(Config.BBSName, Board) || !Text_Of(Config.Phone, Phone))
     return Fails(Sized + "; its BBSName or Phone is no text of its field");
-  std::string Text = (Size == Record ? Sized + ", one record" : Sized + ", a record and " +
-                                                                     std::to_string(Size - Record) + " more, not read") +
+  std::string Text = (Size == Record ? Sized + ", one record"
+                                     : Sized + ", a record and " + std::to_string(Size - Record) + " more, not read") +
                      ": the board \"" + Board + "\"" + (Phone.empty() ? "" : " at " + Phone) + ", " +
                      Count_Of(Config.MaxFileAreas, "file area", "file areas");
-  if (Config.MaxFileAreas < 1) return Fails(Text);
+  if (Config.MaxFileAreas < 1) {
+    Tell(Findings, MakeWild_Name, Verdict_Type::FAILURE, Text + ": the listing needs one at least");
+    return;
+  }
   Findings.Area_Count = Config.MaxFileAreas;
   if (!Text_Of(Config.SysopName, Sysop) || Sysop.empty()) {
     Tell(Findings, MakeWild_Name, Verdict_Type::WARNING, Text + "; no SysOp name: option 6 is refused to everybody");
@@ -78,8 +81,8 @@ void Check_File_Database(Findings_Type& Findings) {
     Tell(Findings, Name, Verdict_Type::FAILURE, "cannot be read (" + Why(Failure) + "): the listing cannot be made");
     return;
   }
-  std::string Text = Count_Of(static_cast<long>(Size / Record), "record", "records") + " of " + std::to_string(Record) +
-                     " bytes";
+  std::string Text =
+      Count_Of(static_cast<long>(Size / Record), "record", "records") + " of " + std::to_string(Record) + " bytes";
   if (Size % Record != 0) {
     Tell(Findings, Name, Verdict_Type::FAILURE,
          Text + " and " + Count_Of(static_cast<long>(Size % Record), "byte", "bytes") +
@@ -100,7 +103,8 @@ void Check_File_Database(Findings_Type& Findings) {
   std::size_t Listed = 0;
   for (const auto& Area : Index.Records) Listed += Area.size();
   if (Index.Read_Failure) {
-    Tell(Findings, Name, Verdict_Type::FAILURE, Text + " that cannot be read to the end: the listing cannot be finished");
+    Tell(Findings, Name, Verdict_Type::FAILURE,
+         Text + " that cannot be read to the end: the listing cannot be finished");
   } else if (Index.Failed_Area <= Findings.Area_Count) {
     Tell(Findings, Name, Verdict_Type::FAILURE,
          Text + "; a listed record of area " + std::to_string(Index.Failed_Area) +
@@ -140,18 +144,23 @@ void Check_Area_Names(Findings_Type& Findings) {
              ": the listing cannot be finished");
     return;
   }
-  Files::Record_File_Type File;
-  Files::Open_Records(File, Name, Record);
-  for (int Area = 1; Area <= Findings.Area_Count; ++Area) {
-    const WC_Type::Byte_Array Bytes = Files::Read_Record(File);
-    if (Bytes[0] > Area_Name_Width - 1) {
-      Files::Close(File);
-      Tell(Findings, Name, Verdict_Type::FAILURE,
-           Text + "; the name of area " + std::to_string(Area) + " is no text of its field: the listing cannot be finished");
-      return;
-    }
+  int Area = 1;
+  try {
+    Files::Record_File_Type File;
+    Files::Open_Records(File, Name, Record);
+    for (; Area <= Findings.Area_Count; ++Area)
+      if (Files::Read_Record(File)[0] > Area_Name_Width - 1) break;
+    Files::Close(File);
+  } catch (const Failure_Type& Failure) {
+    Tell(Findings, Name, Verdict_Type::FAILURE, Text + " that cannot be read (" + Why(Failure) + ")");
+    return;
   }
-  Files::Close(File);
+  if (Area <= Findings.Area_Count) {
+    Tell(Findings, Name, Verdict_Type::FAILURE,
+         Text + "; the name of area " + std::to_string(Area) +
+             " is no text of its field: the listing cannot be finished");
+    return;
+  }
   Tell(Findings, Name, Size % Record == 0 ? Verdict_Type::GOOD : Verdict_Type::WARNING,
        Text + ": the names of the board's " + Count_Of(Findings.Area_Count, "area", "areas"));
 }

@@ -1,5 +1,6 @@
 // The scan's files as `vantorix --check` tells them: where the next scan
 // starts, what it would record, and where.
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,9 +63,10 @@ void Check_Journal(Findings_Type& Findings, std::vector<std::string>& Notes) {
   }
   using State_Type = Scan_Journal::Left_Type::State_Type;
   if (Left.State == State_Type::NONE) return;
-  // What a run would log of it.
-  const std::string Said = Notes.empty() ? "" : Notes.front().starts_with("scan: ") ? Notes.front().substr(6) : Notes.front();
   if (Left.State != State_Type::FOUND) {
+    // What a run would log of it says why.
+    std::string Said = Notes.empty() ? "set aside" : Notes.front();
+    if (Said.starts_with("scan: ")) Said.erase(0, 6);
     Tell(Findings, Journal_Name, Verdict_Type::WARNING, Said + "; the scan goes by the time " + Log_Name + " holds");
     return;
   }
@@ -80,7 +82,7 @@ void Check_Journal(Findings_Type& Findings, std::vector<std::string>& Notes) {
   Findings.Since_Text = Left.Previous_Time;
   try {
     Scan_Journal::Settle(Left, FileUser_Dir);
-  } catch (const Name_Error_Type&) {
+  } catch (const Failure_Type&) {
     Tell(Findings, Journal_Name, Verdict_Type::GOOD,
          "a scan ended early: the next run carries it on from the events of " + Left.Previous_Time +
              " on, once FileUser/ is there");
@@ -88,8 +90,8 @@ void Check_Journal(Findings_Type& Findings, std::vector<std::string>& Notes) {
   }
   if (!Scan_Journal::Same_Log(Activity_Log_Name, Left.In_Batch ? Left.Batch : Left.Done)) {
     Tell(Findings, Journal_Name, Verdict_Type::WARNING,
-         "a scan ended early on another " + Activity_Log_Name + " (rotated or rewritten): set aside, the log is "
-         "scanned from " + Left.Previous_Time + " as a whole");
+         "a scan ended early on another " + Activity_Log_Name + " (rotated or rewritten): set aside, the log is " +
+             "scanned from " + Left.Previous_Time + " as a whole");
     return;
   }
   Findings.Done = Left.Done;
@@ -126,7 +128,7 @@ void Count_Line(Files::Text_File_Type& Log, const Files::Line_Type& Line, const 
       ++Counts.Old;
       return;
     }
-    if (!Header_User(Line.Head, Current_User)) Current_User.clear();
+    Header_User(Line.Head, Current_User);  // none without " [": its file lines are skipped
     return;
   }
   if (!Is_File_Line(Line.Head)) {
@@ -166,7 +168,8 @@ void Check_Activity_Log(Findings_Type& Findings) {
     while (Files::Next_Line(Log, Line)) Count_Line(Log, Line, Findings, Current_User, Counts);
   } catch (const Failure_Type& Failure) {
     Tell(Findings, Activity_Log_Name, Verdict_Type::FAILURE,
-         "line " + std::to_string(Counts.Lines + 1) + " cannot be read (" + Why(Failure) + "): the scan ends early there");
+         "line " + std::to_string(Counts.Lines + 1) + " cannot be read (" + Why(Failure) +
+             "): the scan ends early there");
     return;
   }
   if (Counts.Lines == 0) {
@@ -174,21 +177,22 @@ void Check_Activity_Log(Findings_Type& Findings) {
     return;
   }
   std::string Text = Count_Of(Counts.Lines, "line", "lines") + ": " +
-                     Count_Of(Counts.Headers, "header line", "header lines") + " (" +
-                     std::to_string(Counts.Dated) + " dated, " + std::to_string(Counts.Old) + " previously scanned), " +
+                     Count_Of(Counts.Headers, "header line", "header lines") + " (" + std::to_string(Counts.Dated) +
+                     " dated, " + std::to_string(Counts.Old) + " previously scanned), " +
                      Count_Of(Counts.File_Lines, "file line", "file lines") + ", " +
                      Count_Of(Counts.Other, "line", "lines") + " of no form the scan reads";
   // Another program's log, or one of another format, would pass every night
   // as a night without events.
   if (Counts.Dated == 0) {
     Tell(Findings, Activity_Log_Name, Verdict_Type::FAILURE,
-         Text + "; none is a header line \"HH:MM <user name> [... MM/DD/YY\" with its file lines "
-                "\"      * File [<name>] <event>\": is it the board's activity log?");
+         Text + "; none is a header line \"HH:MM <user name> [... MM/DD/YY\" with its file lines " +
+             "\"      * File [<name>] <event>\": is it the board's activity log?");
     return;
   }
   Text += "; the scan records " + Count_Of(Counts.Events, "event", "events") +
-          (Counts.Events == 0 ? "" : " (" + Count_Of(Counts.Downloads, "download", "downloads") + ", " +
-                                         Count_Of(Counts.Uploads, "upload", "uploads") + ")") +
+          (Counts.Events == 0 ? ""
+                              : " (" + Count_Of(Counts.Downloads, "download", "downloads") + ", " +
+                                    Count_Of(Counts.Uploads, "upload", "uploads") + ")") +
           ", those from " + Findings.Since_Text + " on";
   if (Counts.Not_Named > 0)
     Text += ", and skips " + Count_Of(Counts.Not_Named, "file line", "file lines") + " naming no DOS file name";
@@ -202,7 +206,8 @@ void Check_Records(Findings_Type& Findings) {
     Error = Files::Write_Access(FileUser_Dir);
   } catch (const Failure_Type& Failure) {
     Tell(Findings, FileUser_Name, Verdict_Type::FAILURE,
-         (dynamic_cast<const Name_Error_Type*>(&Failure) ? std::string("missing") : "cannot be opened (" + Why(Failure) + ")") +
+         (dynamic_cast<const Name_Error_Type*>(&Failure) ? std::string("missing")
+                                                         : "cannot be opened (" + Why(Failure) + ")") +
              ": the scan ends early and records nothing, a caller finds no record (the door never creates it: make "
              "or mount it)");
     return;

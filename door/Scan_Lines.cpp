@@ -51,8 +51,7 @@ bool Is_File_Line(const std::string& Head) { return Head.compare(0, File_Line_Pr
 std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
   if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
   std::string Form = Line.Head.substr(0, 64);
-  Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed,
-                   [&Form](std::string_view Part) { Form += Part; });
+  Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed, [&Form](std::string_view Part) { Form += Part; });
   return Form;
 }
 

@@ -25,9 +25,9 @@ namespace BF = Board_Fixtures;
 const std::string Sample_Binary = (fs::path(VANTORIX_BINARY).parent_path() / "vantorix-sample").string();
 
 // The files the check tells of on a board without a journal, in its order.
-const std::vector<std::string> Checked = {"Vantorix.Cfg",   "Door.Sys",      "UserRec.Bin",  "the working directory",
-                                          "Vantorix.Log",   "Activity.Log",  "FileUser/",    "MakeWild.Dat",
-                                          "AllFiles.Dat",   "FileArea.Dat",  "Vantorix.Use", "Vantorix.Txt",
+const std::vector<std::string> Checked = {"Vantorix.Cfg",   "Door.Sys",     "UserRec.Bin",  "the working directory",
+                                          "Vantorix.Log",   "Activity.Log", "FileUser/",    "MakeWild.Dat",
+                                          "AllFiles.Dat",   "FileArea.Dat", "Vantorix.Use", "Vantorix.Txt",
                                           "the SysOp's log"};
 
 // While alive, the door's SysOp's log goes to Path, outside the board.
@@ -114,7 +114,8 @@ TEST(Check, SampleBoardIsSoundAndItsCountsAreTheRunsOwn) {
   EXPECT_NE(Line_Of(Output, "Vantorix.Cfg").find("compensation 1.5, bias count 5"), std::string::npos) << Output;
   EXPECT_NE(Line_Of(Output, "Door.Sys").find("maintenance run"), std::string::npos) << Output;
   EXPECT_NE(Line_Of(Output, "Activity.Log").find("header lines (6 dated, 3 previously scanned), 8 file lines"),
-            std::string::npos) << Output;
+            std::string::npos)
+      << Output;
   EXPECT_NE(Line_Of(Output, "Activity.Log").find("records 5 events (4 downloads, 1 upload)"), std::string::npos)
       << Output;
   EXPECT_NE(Line_Of(Output, "FileUser/").find("26 records"), std::string::npos) << Output;
@@ -144,9 +145,11 @@ TEST(Check, SampleBoardIsSoundAndItsCountsAreTheRunsOwn) {
   const TS::Run_Result_Type Caller = Check_Here(Absent);
   EXPECT_EQ(Caller.Exit_Status, 0) << Caller.Output;
   EXPECT_NE(Line_Of(Caller.Output, "Door.Sys").find("the caller JOHN SMITH, 90 minutes left; a run here is his visit"),
-            std::string::npos) << Caller.Output;
+            std::string::npos)
+      << Caller.Output;
   EXPECT_NE(Line_Of(Caller.Output, "UserRec.Bin").find("733 bytes: the account with 40 downloads, 15 lines per page"),
-            std::string::npos) << Caller.Output;
+            std::string::npos)
+      << Caller.Output;
 }
 
 // A board on which a run would not work fails the check, and the line of the
@@ -159,7 +162,9 @@ TEST(Check, BoardThatARunCannotWorkOnFailsNamingTheFile) {
   } Cases[] = {
       {"FileUser/", [] { fs::remove_all("FileUser"); }, "missing"},
       {"Activity.Log",
-       [] { TS::Write_File("Activity.Log", "2026-12-05 09:15:01 login JOHN SMITH\n2026-12-05 09:16:40 download F0\n"); },
+       [] {
+         TS::Write_File("Activity.Log", "2026-12-05 09:15:01 login JOHN SMITH\n2026-12-05 09:16:40 download F0\n");
+       },
        "2 lines: 0 header lines"},
       {"Activity.Log", [] { TS::Write_File("Activity.Log", "12:00:01 kernel: started\n12:00:02 cron: job done\n"); },
        "2 header lines (0 dated"},
@@ -180,7 +185,9 @@ TEST(Check, BoardThatARunCannotWorkOnFailsNamingTheFile) {
        "do not load"},
       {"AllFiles.Dat", [] { fs::resize_file("AllFiles.Dat", 316 * 30 - 100); }, "a record cut short"},
       {"FileArea.Dat",
-       [] { TS::Write_File("FileArea.Dat", BF::File_Areas_Bytes({BF::Named_Area("One"), BF::Named_Area("Two")})); },
+       [] {
+         TS::Write_File("FileArea.Dat", BF::File_Areas_Bytes({BF::Named_Area("One"), BF::Named_Area("Two")}));
+       },
        "fewer than the board's 4 areas"},
       {"UserRec.Bin",
        [] {
@@ -226,25 +233,26 @@ TEST(Check, RecordsThisUserMayNotWriteFail) {
       Log_File_Type Absent(Dir.Path + "/sysop.log");
       const TS::Run_Result_Type Run = Check_Here(Absent);
       EXPECT_EQ(Run.Exit_Status, 1);
-      EXPECT_NE(Line_Of(Run.Output, "FileUser/").find("error: 26 records; this user may not write it (Read-only file system)"),
-                std::string::npos) << Run.Output;
+      EXPECT_NE(Line_Of(Run.Output, "FileUser/")
+                    .find("error: 26 records; this user may not write it (Read-only file system)"),
+                std::string::npos)
+          << Run.Output;
     }
   }
   if (geteuid() != 0) GTEST_SKIP() << "the board's user is made from root";
   TS::Scratch_Dir Dir;
   Make_Sample_Board();
   fs::permissions(Dir.Path, fs::perms::all);
-  for (const auto& Entry : fs::recursive_directory_iterator("."))
-    fs::permissions(Entry.path(), fs::perms::all);
+  for (const auto& Entry : fs::recursive_directory_iterator(".")) fs::permissions(Entry.path(), fs::perms::all);
   fs::permissions(".", fs::perms::all);
   fs::permissions("FileUser", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
   Log_File_Type Absent(Dir.Path + "/sysop.log");
-  const TS::Run_Result_Type Run =
-      Check_Here(Absent, {"--reuid=65534", "--regid=65534", "--clear-groups"});
+  const TS::Run_Result_Type Run = Check_Here(Absent, {"--reuid=65534", "--regid=65534", "--clear-groups"});
   EXPECT_EQ(Run.Exit_Status, 1);
   EXPECT_NE(Line_Of(Run.Output, "FileUser/").find("error: 26 records; this user may not write it (Permission denied)"),
-            std::string::npos) << Run.Output;
+            std::string::npos)
+      << Run.Output;
   EXPECT_EQ(Count(Run.Output, "error:"), 1) << Run.Output;
 }
 
@@ -289,8 +297,9 @@ TEST(Check, TellsWhatTheNextScanDoesAndLogsNothingOfIt) {
   Log_File_Type Absent(Dir.Path + "/sysop.log");
   const TS::Run_Result_Type Run = Check_Here(Absent);
   EXPECT_EQ(Run.Exit_Status, 0) << Run.Output;
-  EXPECT_NE(Line_Of(Run.Output, ".Vantorix-Scan.Jnl").find("warning: the journal .Vantorix-Scan.Jnl of the scan begun "
-                                                           "1994/04/06 03:00:00.00 is not of the night Vantorix.Log holds"),
+  EXPECT_NE(Line_Of(Run.Output, ".Vantorix-Scan.Jnl")
+                .find("warning: the journal .Vantorix-Scan.Jnl of the scan begun "
+                      "1994/04/06 03:00:00.00 is not of the night Vantorix.Log holds"),
             std::string::npos)
       << Run.Output;
   EXPECT_NE(Line_Of(Run.Output, "Vantorix.Cfg")
@@ -309,7 +318,8 @@ TEST(Check, EmptyRecordsAfterEarlierScansAreAWarning) {
   Log_File_Type Absent(Dir.Path + "/sysop.log");
   const TS::Run_Result_Type Run = Check_Here(Absent);
   EXPECT_EQ(Run.Exit_Status, 0) << Run.Output;
-  EXPECT_TRUE(Line_Of(Run.Output, "FileUser/").starts_with("FileUser/: warning: empty, while Vantorix.Log shows a scan"))
+  EXPECT_TRUE(
+      Line_Of(Run.Output, "FileUser/").starts_with("FileUser/: warning: empty, while Vantorix.Log shows a scan"))
       << Run.Output;
 }
 

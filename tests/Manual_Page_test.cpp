@@ -1,6 +1,6 @@
 // The manual page vantorix(8), docs/vantorix.8: groff and man render it with
 // their warnings on and have nothing to say, and it names every file the door
-// reads or writes.
+// reads or writes, its options and its line on standard error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,7 +57,8 @@ TEST(Manual_Page, NamesEveryFileAndTheLog) {
   ASSERT_EQ(Run.Exit_Status, 0) << Run.Errors;
   for (const char* Word : {"Door.Sys", "UserRec.Bin", "Activity.Log", "MakeWild.Dat", "AllFiles.Dat", "FileArea.Dat",
                            "Vantorix.Cfg", "Vantorix.Log", "Vantorix.Use", "Vantorix.Tmp", "Vantorix.Txt",
-                           "AllFiles.Txt", "FileUser/", "VANTORIX_LOG", "syslog", "EXIT STATUS", "EXAMPLES"})
+                           "AllFiles.Txt", "FileUser/", "VANTORIX_LOG", "syslog", "EXIT STATUS", "EXAMPLES", "--help", "--version",
+                           "--check", "the maintenance run did not complete:"})
     EXPECT_NE(Run.Output.find(Word), std::string::npos) << Word;
 }
 
