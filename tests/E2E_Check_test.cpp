@@ -184,6 +184,14 @@ TEST(Check, BoardThatARunCannotWorkOnFailsNamingTheFile) {
        },
        "do not load"},
       {"AllFiles.Dat", [] { fs::resize_file("AllFiles.Dat", 316 * 30 - 100); }, "a record cut short"},
+      {"AllFiles.Dat",
+       [] {
+         BF::File_Entry_Values_Type Good, Bad;
+         Bad.Area = 2;
+         Bad.Filename.Length = 13;  // beyond the field
+         TS::Write_File("AllFiles.Dat", BF::All_Files_Bytes({Good, Bad}));
+       },
+       "a listed record of area 2"},
       {"FileArea.Dat",
        [] {
          TS::Write_File("FileArea.Dat", BF::File_Areas_Bytes({BF::Named_Area("One"), BF::Named_Area("Two")}));
