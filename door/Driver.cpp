@@ -56,6 +56,13 @@ void Save_After_Failure(const WC_Type::WC_User_Type& User) {
   }
 }
 
+// Why a maintenance run did not complete, for its line on standard error.
+std::string Not_Completed_Because(bool Scan_Completed, bool Listing_Completed, bool Failed) {
+  if (Failed) return "a failure ended the run";
+  if (!Scan_Completed && !Listing_Completed) return "the scan ended early and AllFiles.Txt could not be finished";
+  return Scan_Completed ? "AllFiles.Txt could not be finished" : "the scan ended early";
+}
+
 }  // namespace
 
 int Main() {
@@ -64,7 +71,7 @@ int Main() {
   DoorZND::Initialize(Door);
   WC_Type::Initialize_User(User);
   bool Caller = false;
-  bool Completed = true;
+  bool Scan_Completed = true, Listing_Completed = true, Failed = false;
   try {
     TextZND::Put_Line(Banner);
     Read_Settings();
@@ -88,13 +95,13 @@ int Main() {
       Locks::Lock_Creations(Creations, FileUser_Dir);
       TextZND::Put_Line("Scanning Activity.Log...");
       Console::Flush();
-      Completed = Update_Activity();
+      Scan_Completed = Update_Activity();
       TextZND::Put_Line("Creating AllFiles.Txt...");
       Console::Flush();
-      Completed = AllFiles::Generate() && Completed;
+      Listing_Completed = AllFiles::Generate();
     }
   } catch (...) {
-    Completed = false;
+    Failed = true;
     try {
       Sysop_Log::Failed(Caller ? "caller run of " + StriZN::Trim_Right(Door.Name_Full) : "maintenance run");
       Report_Failure();
@@ -104,9 +111,14 @@ int Main() {
     // goes back to the BBS with them.
     if (Caller) Save_After_Failure(User);
   }
-  // A maintenance run that did not complete says so to cron; a caller's
-  // board only needs him back.
-  return Caller || Completed ? 0 : 1;
+  // A maintenance run that did not complete says so to cron, which mails only
+  // what a job writes; a caller's board only needs him back.
+  if (Caller || (Scan_Completed && Listing_Completed && !Failed)) return 0;
+  Console::Flush();
+  Console::Error_Line("vantorix: the maintenance run did not complete: " +
+                      Not_Completed_Because(Scan_Completed, Listing_Completed, Failed) +
+                      "; see the console output and the SysOp's log");
+  return 1;
 }
 
 }  // namespace Vantorix

@@ -20,7 +20,8 @@ inline const std::string User_Rec_Name = "UserRec.Bin";
 // Never lets a failure escape: the outer handler reports it, waits five
 // seconds and returns, so the program always ends normally. The exit
 // status: 1 for a maintenance run that did not complete (its scan ended
-// early, its listing could not be finished, or a failure ended it), else 0.
+// early, its listing could not be finished, or a failure ended it), which
+// then says why in one line on standard error; else 0.
 int Main();
 
 }  // namespace Vantorix

@@ -10,6 +10,7 @@
 #include "door/Driver.h"
 #include "door/Records.h"
 #include "door/Scan_Journal.h"
+#include "door/Scan_Lines.h"
 #include "lib/StatZN.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
@@ -17,7 +18,6 @@
 #include "platform/Failures.h"
 #include "platform/Files.h"
 #include "platform/Locks.h"
-#include "platform/Numbers.h"
 #include "platform/Sysop_Log.h"
 
 namespace Vantorix {
@@ -25,10 +25,6 @@ namespace Vantorix {
 namespace {
 
 const std::string Blank_Name(Name_Width, ' ');
-const std::string Bracket_Opener = " [";
-constexpr char Bracket_Closer = ']';
-const std::string File_Line_Prefix = "      * File [";
-constexpr char Time_Separator = ':';
 
 // A batch: the events of a stretch of the log, each record rewritten once for
 // all of its events in it. Bounded so that its console lines stay few and
@@ -44,42 +40,6 @@ std::string Seconds_Since(std::chrono::steady_clock::time_point Start) {
   return Text;
 }
 
-// Columns First..Last of Line, blanks beyond its end.
-std::string Columns(const std::string& Line, int First, int Last) {
-  std::string Result(static_cast<std::size_t>(Last - First + 1), ' ');
-  for (int C = First; C <= Last; ++C) Result[static_cast<std::size_t>(C - First)] = Column(Line, C);
-  return Result;
-}
-
-bool Field_Passes(const std::string& Text, int First, int Lo, int Hi) {
-  return StriZN::Is_Integer(Text.substr(static_cast<std::size_t>(First - 1), 2), Lo, Hi);
-}
-
-// The log writes month/day/year. The calendar prefers year first, which would
-// date 01/02/03 in 2001 and drop the events of the 1st to the 12th of a month
-// as old; so a date whose fields can be month/day/year is handed over already
-// in year/month/day order, and only other dates are left to the calendar.
-std::string Calendar_Date(const std::string& Date) {
-  if (Field_Passes(Date, 1, 1, 12) && Field_Passes(Date, 4, 1, 31) && Field_Passes(Date, 7, 0, 99))
-    return Date.substr(6, 2) + "/" + Date.substr(0, 2) + "/" + Date.substr(3, 2);
-  return Date;
-}
-
-std::string Without_Trailing_Blanks(std::string Text) {
-  while (!Text.empty() && Text.back() == ' ') Text.pop_back();
-  return Text;
-}
-
-// The line without its trailing blanks, TABs and NULs, as far as a header's
-// reading needs it: a long line gives its first columns and its last eight.
-std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
-  if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
-  std::string Form = Line.Head.substr(0, 64);
-  Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed,
-                   [&Form](std::string_view Part) { Form += Part; });
-  return Form;
-}
-
 // Sets the current user from an accepted header line, blanks otherwise.
 void Read_Header(const std::string& Line, const std::string& Trimmed, std::string& Current_User) {
   TimeZN::Date_Time_Type Event_Time;
@@ -91,11 +51,7 @@ void Read_Header(const std::string& Line, const std::string& Trimmed, std::strin
     TextZND::Put_Line("previously scanned");
     return;
   }
-  const std::string Name_Columns = Columns(Line, 7, 31);
-  const int Opener = StriZN::Locate(Bracket_Opener, Name_Columns, 1);
-  if (Opener > Name_Width - 1) return;  // no " [" beginning in columns 7-30
-  Current_User = Name_Columns.substr(0, static_cast<std::size_t>(Opener - 1));
-  Current_User.resize(Name_Width, ' ');
+  if (!Header_User(Line, Current_User)) return;
   TextZND::Put_Line(Console::Printable(Current_User));
 }
 
@@ -145,18 +101,13 @@ struct Stopped_Type {};
 
 void Add_Event(Batch_Type& Batch, const Night_Type& Night, const std::string& Line, const std::string& Current_User,
                long Line_Number, std::uint64_t Offset) {
-  const std::string Name_Columns = Columns(Line, 15, 26);
-  int Closer = StriZN::Locate(Bracket_Closer, Name_Columns, 1);
-  if (Closer == 0) Closer = 13;
-  // A short line leaves blanks in the name columns; a DOS name never ends in one.
-  const std::string File_Name =
-      Without_Trailing_Blanks(Name_Columns.substr(0, static_cast<std::size_t>(Closer - 1)));
+  char Event = ' ';
+  const std::string File_Name = File_Line_Name(Line, Event);
   if (!Is_Plain_Name(File_Name)) {
     // A record must never be named outside FileUser\.
     TextZND::Put_Line(Console::Printable(File_Name) + ":  not a valid file name; not recorded.");
     return;
   }
-  const char Event = Column(Line, Closer + 16);
   std::string Entry = Current_User;
   Entry += Event == 'U' ? 'U' : ' ';
   Entry += Event == 'd' ? 'D' : ' ';
@@ -187,12 +138,10 @@ bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type&
       ++Line_Number;
       Batch.Last_Line = Line_Number;
       Batch.Last_End = Line.End;
-      if (Column(Line.Head, 3) == Time_Separator) {
+      if (Is_Header_Line(Line.Head)) {
         ++Batch.Headers;
         Read_Header(Line.Head, Trimmed_Form(Log, Line), Current_User);
-      } else if (Current_User != Blank_Name &&
-                 Line.Head.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0 &&
-                 Line_Number > Night.Done.Lines) {
+      } else if (Current_User != Blank_Name && Is_File_Line(Line.Head) && Line_Number > Night.Done.Lines) {
         Add_Event(Batch, Night, Line.Head, Current_User, Line_Number, Line.Offset);
       }
     }
@@ -222,14 +171,6 @@ void Show_Until(const Batch_Type& Batch, Shown_So_Far_Type& Shown, std::size_t L
   }
 }
 
-// The hash of the log's bytes up to End, going on from where Point is.
-void Hash_Up_To(Files::Text_File_Type& Log, Scan_Journal::Point_Type& Point, std::uint64_t End) {
-  Files::Read_Range(Log, Point.Bytes, End, [&Point](std::string_view Part) {
-    Point.Hash = Scan_Journal::Hash_More(Point.Hash, Part.data(), Part.size());
-  });
-  Point.Bytes = End;
-}
-
 // Notes that the rename noted last did not take place; false when even that
 // cannot be written (its work file then stays, which says the same).
 bool Mark_Not_Written(Night_Type& Night) {
@@ -246,7 +187,7 @@ bool Mark_Not_Written(Night_Type& Night) {
 void Begin_Batch(Files::Text_File_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
   if (Batch.Last_Line <= Night.Marked.Lines) return;  // the batch the journal goes on with
   Files::Sync_Pending();
-  Hash_Up_To(Log, Night.Marked, Batch.Last_End);
+  Scan_Journal::Hash_Up_To(Log, Night.Marked, Batch.Last_End);
   Night.Marked.Lines = Batch.Last_Line;
   Scan_Journal::Mark_Batch(Night.Journal, Night.Marked);
 }
@@ -290,21 +231,6 @@ void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Bat
   Console::Flush();
 }
 
-// Activity.Log still starts with the bytes up to Point that the journal's
-// scan read.
-bool Same_Log(const Scan_Journal::Point_Type& Point) {
-  try {
-    Files::Text_File_Type Log;
-    Files::Open(Log, Activity_Log_Name);
-    if (Point.Bytes > Log.Size_At_Open) return false;
-    Scan_Journal::Point_Type Read;
-    Hash_Up_To(Log, Read, Point.Bytes);
-    return Read.Hash == Point.Hash;
-  } catch (const Failure_Type&) {
-    return false;
-  }
-}
-
 // Removes the work files of the scan of Token from FileUser\ (none where
 // there is no FileUser\).
 void Remove_Work_Files(const std::string& Token) {
@@ -329,7 +255,7 @@ void Go_On_With(Night_Type& Night, Scan_Journal::Left_Type& Left, TimeZN::Date_T
     return;
   }
   Scan_Journal::Settle(Left, FileUser_Dir);
-  if (!Same_Log(Left.In_Batch ? Left.Batch : Left.Done)) {
+  if (!Scan_Journal::Same_Log(Activity_Log_Name, Left.In_Batch ? Left.Batch : Left.Done)) {
     Sysop_Log::Note("scan: " + Activity_Log_Name + " is not the log the journal counted (rotated or rewritten); "
                     "it is scanned from " + Left.Previous_Time + " as a whole");
     return;
@@ -357,17 +283,8 @@ void Update_Log(Night_Type& Night) {
   std::string Log_Time;  // what Vantorix.Log holds, if it is one whole time
   if (!Missing) {
     TextZND::Put_Line("Reading " + Log_Name + "...");
-    Files::Line_Type First_Line;
-    const bool Read = Files::Next_Line(File, First_Line);
-    Files::Close(File);
-    if (Read && First_Line.Trimmed == 22) {
-      try {
-        Last_Scan_Time = TimeZN::Value(First_Line.Head.substr(0, 22));
-        Log_Time = First_Line.Head.substr(0, 22);
-      } catch (const Range_Error_Type&) {
-      } catch (const Time_Error_Type&) {
-      }
-    }
+    Log_Time = Read_Log_Time(File);
+    if (!Log_Time.empty()) Last_Scan_Time = TimeZN::Value(Log_Time);
   }
   // A scan of this night ended early: this one goes on exactly where it
   // stopped, from the time of the scan before it.
@@ -391,21 +308,8 @@ void Time_Read(const std::string& Header_Line, TimeZN::Date_Time_Type& Event_Tim
                bool& Time_Was_Read) {
   Time_Was_Read = false;
   try {
-    if (Header_Line.size() < 8) return;
-    const std::string Date = Calendar_Date(Header_Line.substr(Header_Line.size() - 8));
-    if (TimeZN::Format_Of(Date) == TimeZN::Time_Format_Type::UNKNOWN) return;
-    TimeZN::Time_Text_Type Stamp =
-        TimeZN::Standardize(Date + " " + Header_Line.substr(0, 5) + ":00.00");
-    Stamp.replace(0, 2, "19");
-    std::int64_t Year = 0;
-    if (Numbers::Integer_Value(Stamp.substr(2, 2), Year) && Year < 80) Stamp.replace(0, 2, "20");
-    try {
-      Event_Time = TimeZN::Value(Stamp);
-    } catch (const Range_Error_Type&) {
-      return;  // columns 1-5 are no time of day
-    } catch (const Time_Error_Type&) {
-      return;  // a day its month does not have
-    }
+    std::string Stamp;
+    if (!Header_Time(Header_Line, Event_Time, Stamp)) return;
     TextZND::Put(Stamp.substr(0, 16) + " ");
     Time_Was_Read = true;
   } catch (...) {

@@ -136,6 +136,26 @@ std::uint64_t Hash_More(std::uint64_t Hash, const char* Bytes, std::size_t Count
   return Hash;
 }
 
+void Hash_Up_To(Files::Text_File_Type& Log, Point_Type& Point, std::uint64_t End) {
+  Files::Read_Range(Log, Point.Bytes, End, [&Point](std::string_view Part) {
+    Point.Hash = Hash_More(Point.Hash, Part.data(), Part.size());
+  });
+  Point.Bytes = End;
+}
+
+bool Same_Log(const std::string& Dos_Name, const Point_Type& Point) {
+  try {
+    Files::Text_File_Type Log;
+    Files::Open(Log, Dos_Name);
+    if (Point.Bytes > Log.Size_At_Open) return false;
+    Point_Type Read;
+    Hash_Up_To(Log, Read, Point.Bytes);
+    return Read.Hash == Point.Hash;
+  } catch (const Failure_Type&) {
+    return false;
+  }
+}
+
 Left_Type Left_Behind(const std::string& Log_Time) {
   Files::Text_File_Type File;
   try {

@@ -57,6 +57,13 @@ struct Point_Type {
   std::uint64_t Hash = Hash_Start;
 };
 
+// The hash of the log's bytes up to End, going on from where Point is.
+void Hash_Up_To(Files::Text_File_Type& Log, Point_Type& Point, std::uint64_t End);
+
+// The log Dos_Name still starts with the bytes up to Point that the journal's
+// scan read (false too when it cannot be read).
+bool Same_Log(const std::string& Dos_Name, const Point_Type& Point);
+
 // What the journal a scan left behind says.
 struct Left_Type {
   enum class State_Type { NONE, DAMAGED, OTHER_NIGHT, FOUND };

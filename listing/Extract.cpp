@@ -162,6 +162,7 @@ void Index_Files(int Area_Count, File_Index_Type& Index) {
     }
     if (Block.size() < Block_Records * File_Entry_Size) break;
   }
+  Index.Failed_Area = Failed;
 }
 
 void Extract_Area(int Area, File_Index_Type& Index) {

@@ -39,6 +39,8 @@ struct File_Index_Type {
   // The read that area 1's pass fails on after its listed records (a
   // truncated last record, an I/O error); null when the file reads whole.
   std::exception_ptr Read_Failure;
+  // The first area whose pass fails on a record; Area_Count + 1 when none does.
+  int Failed_Area = 0;
 };
 
 // One pass over AllFiles.Dat for areas 1..Area_Count (at least 1). Fails, as

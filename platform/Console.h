@@ -87,6 +87,11 @@ void Std_Put_Line(const std::string& Text);
 // Reads one line of standard text input as Read_Line (1) does.
 void Std_Get_Line();
 
+// Text and a line end on standard error (fd 2), for whoever runs the door
+// unattended (cron mails it, systemd keeps it in the journal): written when
+// fd 2 takes it at once, never waited for.
+void Error_Line(const std::string& Text);
+
 // Tests only: forgets the caller-gone flag, any byte kept back and any output
 // not yet written, so that a test can feed fd 0 anew.
 void Reset();

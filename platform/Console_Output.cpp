@@ -11,6 +11,7 @@
 
 #include "platform/Console.h"
 #include "platform/Console_State.h"
+#include "platform/Io.h"
 
 namespace Console {
 
@@ -170,6 +171,13 @@ void Wake_While_Waiting(bool On) {
 void Std_Put(const std::string& Text) { Write(Text); }
 
 void Std_Put_Line(const std::string& Text) { Write(Text + "\r\n"); }
+
+void Error_Line(const std::string& Text) {
+  pollfd Errors{STDERR_FILENO, POLLOUT, 0};
+  if (poll(&Errors, 1, 0) != 1 || !(Errors.revents & POLLOUT)) return;
+  const std::string Line = Text + "\n";
+  Io::Write_All(STDERR_FILENO, Line.data(), Line.size());
+}
 
 void State::Forget_Output() {
   Pending.clear();

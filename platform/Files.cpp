@@ -585,6 +585,17 @@ bool Inode_Of(const std::string& Dos_Name, std::uint64_t& Inode) {
   return true;
 }
 
+int Write_Access(const std::string& Dos_Name) {
+  std::string Dos_Directory, Leaf;
+  Directory::Split(Dos_Name, Dos_Directory, Leaf);
+  Directory_Type& Dir = Directory::Of(Dos_Directory);
+  // The effective ids decide, as they do for the writes themselves.
+  if (Leaf.empty()) return faccessat(Dir.Fd.Fd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  const std::string Real = Directory::Find(Dir, Leaf);
+  if (Real.empty()) return ENOENT;
+  return faccessat(Dir.Fd.Fd, Real.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 void Remove_Job_Files(const std::string& Dos_Directory, const std::string& Job) {
   Directory_Type& Dir = Directory::Of(Dos_Directory);
   std::vector<Directory::Name_Type> Names;

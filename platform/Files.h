@@ -206,6 +206,13 @@ void Flush(Text_File_Type& File);
 // A failure raised when it cannot be told (the directory gone: a name error).
 bool Inode_Of(const std::string& Dos_Name, std::uint64_t& Inode);
 
+// Whether this process may write Dos_Name, found out without writing: for a
+// directory ("FileUser\", "" the working directory) create, replace and
+// remove files in it, for a file write it. 0, or the errno that says why not:
+// EROFS on a read-only file system (root too), EACCES, ENOENT for no such
+// file. A directory on the way that does not exist is the name error raised.
+int Write_Access(const std::string& Dos_Name);
+
 // Removes the work files of Job left in Dos_Directory ("FileUser\").
 void Remove_Job_Files(const std::string& Dos_Directory, const std::string& Job);
 

@@ -44,6 +44,8 @@ Warning_Type& Warning() {
   return State;
 }
 
+std::vector<std::string>* Diverted = nullptr;
+
 std::string Configured_Path() {
   const char* Path = std::getenv("VANTORIX_LOG");
   return Path ? Path : "";
@@ -139,6 +141,10 @@ std::string Lost_Line(long Lost) {
 }  // namespace
 
 void Note(const std::string& Text) {
+  if (Diverted) {
+    Diverted->push_back(Console::Printable(Text));
+    return;
+  }
   Log_Type& State = Current_Log();
   if (State.Lost > 0 && Deliver(State, Lost_Line(State.Lost))) State.Lost = 0;
   if (State.Lost > 0 || !Deliver(State, Console::Printable(Text))) ++State.Lost;
@@ -166,6 +172,8 @@ void Failed(const std::string& What) {
     Failed(What, "an unknown failure");
   }
 }
+
+void Divert(std::vector<std::string>* Into) { Diverted = Into; }
 
 Destination_Type Destination() {
   const std::string Path = Configured_Path();

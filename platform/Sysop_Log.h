@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Failure_Type;
 
@@ -31,6 +32,11 @@ void Failed(const std::string& What, const std::string& Why);
 
 // Inside a handler: records the failure being handled, whatever its kind.
 void Failed(const std::string& What);
+
+// While Into is set, the lines are appended to it (control bytes shown as
+// blanks) and the log is neither opened nor written: a run that only looks
+// (vantorix --check) tells the SysOp what a real run would log.
+void Divert(std::vector<std::string>* Into);
 
 // Where the lines go and whether they can reach it, found out without
 // writing or creating anything. Text is "syslog (/dev/log), ident vantorix,

@@ -170,26 +170,44 @@ TEST(Night, SigtermEndsTheScanBetweenRecordsAndTheNextRunGoesOn) {
   for (const std::string& Name : Downloads) EXPECT_EQ(Next.Files.at("FileUser/" + Name), John + "\r\n") << Name;
 }
 
-// cron learns from the exit status whether the night's run completed.
+// cron learns from the exit status whether the night's run completed, and,
+// since it mails only what a job writes, from one line on standard error why
+// not. A run that completed, and a caller's visit, write nothing there.
 TEST(Night, ExitStatusTellsWhetherTheMaintenanceRunCompleted) {
   const struct {
     const char* Name;
     void (*Spoil)();
     int Status;
+    const char* Why;
   } Cases[] = {
-      {"complete", [] {}, 0},
-      {"no activity log: nothing to scan", [] { std::filesystem::remove("Activity.Log"); }, 0},
-      {"no FileUser", [] { std::filesystem::remove_all("FileUser"); }, 1},
-      {"no MakeWild.Dat", [] { std::filesystem::remove("MakeWild.Dat"); }, 1},
-      {"a record that is a directory", [] { std::filesystem::create_directory("FileUser/F0.ZIP"); }, 1},
-      {"AllFiles.Dat cut short", [] { std::filesystem::resize_file("AllFiles.Dat", 100); }, 1},
+      {"complete", [] {}, 0, ""},
+      {"no activity log: nothing to scan", [] { std::filesystem::remove("Activity.Log"); }, 0, ""},
+      {"no FileUser", [] { std::filesystem::remove_all("FileUser"); }, 1, "the scan ended early"},
+      {"no MakeWild.Dat", [] { std::filesystem::remove("MakeWild.Dat"); }, 1, "AllFiles.Txt could not be finished"},
+      {"no FileUser and no MakeWild.Dat",
+       [] {
+         std::filesystem::remove_all("FileUser");
+         std::filesystem::remove("MakeWild.Dat");
+       },
+       1, "the scan ended early and AllFiles.Txt could not be finished"},
+      {"a record that is a directory", [] { std::filesystem::create_directory("FileUser/F0.ZIP"); }, 1,
+       "a failure ended the run"},
+      {"AllFiles.Dat cut short", [] { std::filesystem::resize_file("AllFiles.Dat", 100); }, 1,
+       "AllFiles.Txt could not be finished"},
+      {"a caller's visit on a board without FileUser",
+       [] {
+         std::filesystem::remove_all("FileUser");
+         TS::Write_File("Door.Sys", BF::Door_Sys_Text({}));
+         TS::Write_File("UserRec.Bin", BF::User_Record_Bytes({}));
+       },
+       0, ""},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TS::Scratch_Dir Dir;
     Write_Night_Board({"F0.ZIP"});
     Case.Spoil();
-    Expect_Normal_End(Run_Here(""), Case.Status);
+    Expect_Normal_End(Run_Here(""), Case.Status, Case.Why);
   }
 }
 

@@ -1,7 +1,10 @@
-// The door's two options: --help and --version answer on standard output and
+// The door's options: --help and --version answer on standard output and
 // touch nothing, even in a board directory where a run would write; any other
-// argument is ignored and the run goes on as without it.
+// argument that begins with "-" is refused with the usage and touches nothing
+// either (a mistyped option must not start a run); the arguments that boards
+// pass (node numbers, paths) are ignored and the run goes on as without them.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -16,7 +19,8 @@ using namespace Board_Fixtures;
 
 namespace {
 
-// A board whose maintenance run writes AllFiles.Txt.
+// A board whose maintenance run writes AllFiles.Txt, Vantorix.Log and a
+// record, and its lock files.
 void Write_Board() {
   std::filesystem::create_directory("FileUser");
   MakeWild_Values_Type Config;
@@ -24,7 +28,23 @@ void Write_Board() {
   Write_File("MakeWild.Dat", MakeWild_Bytes(Config));
   Write_File("AllFiles.Dat", "");
   Write_File("Vantorix.Cfg", "Vantorix settings\r\n1.1\r\n30\r\n");
+  Write_File("Activity.Log", "10:00 JOHN SMITH [1] Logon 05/06/94\r\n      * File [F0.ZIP] downloaded\r\n");
 }
+
+// The lock files that a run makes, which Directory_Files leaves out.
+std::vector<std::string> Lock_Files() {
+  std::vector<std::string> Found;
+  for (const char* Path : {".Vantorix.Lck", "FileUser/.Vantorix.Lck"})
+    if (std::filesystem::exists(std::filesystem::symlink_status(Path))) Found.push_back(Path);
+  return Found;
+}
+
+// While alive, the door's SysOp's log goes to a file that nothing may create.
+struct Absent_Log_Type {
+  std::string Path = std::filesystem::absolute("sysop.log").string();
+  Absent_Log_Type() { setenv("VANTORIX_LOG", Path.c_str(), 1); }
+  ~Absent_Log_Type() { unsetenv("VANTORIX_LOG"); }
+};
 
 struct Option_Case {
   std::vector<std::string> Arguments;
@@ -51,22 +71,57 @@ TEST(Usage, HelpAndVersionAnswerAndTouchNothing) {
       EXPECT_EQ(Run.Output, "Vantorix v1.10\n");
       continue;
     }
-    EXPECT_TRUE(Run.Output.starts_with("Usage: vantorix [--help | --version]\n")) << Run.Output;
+    EXPECT_TRUE(Run.Output.starts_with("Usage: vantorix [--help | --version | --check]\n")) << Run.Output;
     for (const char* Word : {"Door.Sys", "UserRec.Bin", "Activity.Log", "FileUser/", "Vantorix.Log",
                              "AllFiles.Txt", "MakeWild.Dat", "AllFiles.Dat", "FileArea.Dat", "Vantorix.Cfg",
-                             "Vantorix.Use", "Vantorix.Txt", "Vantorix.Tmp", "syslog", "VANTORIX_LOG"})
+                             "Vantorix.Use", "Vantorix.Txt", "Vantorix.Tmp", "syslog", "VANTORIX_LOG", "--check",
+                             "standard error"})
       EXPECT_NE(Run.Output.find(Word), std::string::npos) << Word;
     EXPECT_EQ(Run.Output.find('\r'), std::string::npos);
   }
 }
 
-TEST(Usage, AnyOtherArgumentIsIgnored) {
-  Scratch_Dir Dir;
-  Write_Board();
-  Run_Result_Type Run = Run_Piped(Dir.Path, "", VANTORIX_BINARY, {"-h", "--versions", "help"});
-  EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0);
-  EXPECT_NE(Run.Output.find("assuming maintenance run."), std::string::npos) << Run.Output;
-  EXPECT_TRUE(Run.Files.count("AllFiles.Txt"));
+// Typed in a board directory, a mistyped or unknown option starts no run
+// there: the usage goes to standard error, the exit status is 2, and not a
+// file changes, not even a lock file, nor a line of the SysOp's log.
+TEST(Usage, EveryOtherOptionIsRefusedAndTouchesNothing) {
+  const std::vector<std::vector<std::string>> Cases = {
+      {"-h"}, {"--hlep"}, {"-x"}, {"-"}, {"--"}, {"-help"}, {"--versions"}, {"--check=1"}, {"--Check"},
+      {"3", "-x", "--help"},  // the first option decides
+  };
+  for (const std::vector<std::string>& Arguments : Cases) {
+    SCOPED_TRACE(Arguments.front() + " ...");
+    Scratch_Dir Dir;
+    Write_Board();
+    Absent_Log_Type Log;
+    const auto Before = Directory_Files(Dir.Path);
+    Run_Result_Type Run = Run_Piped(Dir.Path, "", VANTORIX_BINARY, Arguments);
+    EXPECT_TRUE(Run.Exited && Run.Exit_Status == 2) << Run.Exit_Status << Run.Output;
+    EXPECT_EQ(Run.Output, "");
+    const std::string& Option = Arguments.size() == 1 ? Arguments.front() : Arguments[1];
+    EXPECT_EQ(Run.Errors, "vantorix: unknown option " + Option +
+                              "\nUsage: vantorix [--help | --version | --check]\n"
+                              "Without an option it runs the door in the current directory; --help says more.\n");
+    EXPECT_EQ(Run.Files, Before);
+    EXPECT_EQ(Lock_Files(), std::vector<std::string>{});
+    EXPECT_FALSE(File_Exists(Log.Path));
+  }
+}
+
+// Boards pass node numbers and paths: arguments without "-" change nothing.
+TEST(Usage, ArgumentsWithoutADashAreIgnored) {
+  for (const std::vector<std::string>& Arguments :
+       std::vector<std::vector<std::string>>{{"help"}, {"3"}, {"3", "/bbs/node3", "help"}}) {
+    SCOPED_TRACE(Arguments.front() + " ...");
+    Scratch_Dir Dir;
+    Write_Board();
+    Run_Result_Type Run = Run_Piped(Dir.Path, "", VANTORIX_BINARY, Arguments);
+    EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0);
+    EXPECT_EQ(Run.Errors, "");
+    EXPECT_NE(Run.Output.find("assuming maintenance run."), std::string::npos) << Run.Output;
+    EXPECT_TRUE(Run.Files.count("AllFiles.Txt"));
+    EXPECT_TRUE(Run.Files.count("FileUser/F0.ZIP"));
+  }
 }
 
 }  // namespace

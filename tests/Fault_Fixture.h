@@ -70,13 +70,32 @@ inline Test_Support::Run_Result_Type Run_Here(const std::string& Input) {
   return Test_Support::Run_Piped(Current(), Input, VANTORIX_BINARY, {}, 20);
 }
 
-// The run ended by itself with Status: 0, or 1 for a maintenance run that
-// did not complete.
-inline void Expect_Normal_End(const Test_Support::Run_Result_Type& Run, int Status = 0) {
+// What a maintenance run that did not complete writes on standard error, for
+// cron and systemd: Why, or any reason when Why is empty.
+inline const std::string Not_Completed = "vantorix: the maintenance run did not complete: ";
+inline const std::string Not_Completed_End = "; see the console output and the SysOp's log\n";
+
+inline void Expect_Not_Completed_Line(const std::string& Errors, const std::string& Why = "") {
+  if (!Why.empty()) {
+    EXPECT_EQ(Errors, Not_Completed + Why + Not_Completed_End);
+    return;
+  }
+  EXPECT_TRUE(Errors.starts_with(Not_Completed) && Errors.ends_with(Not_Completed_End) &&
+              Errors.find('\n') == Errors.size() - 1)
+      << Errors;
+}
+
+// The run ended by itself with Status: 0 and nothing on standard error, or 1
+// for a maintenance run that did not complete and its line there (saying Why,
+// when given).
+inline void Expect_Normal_End(const Test_Support::Run_Result_Type& Run, int Status = 0, const std::string& Why = "") {
   EXPECT_TRUE(Run.Exited) << (Run.Signalled ? "killed by signal " + std::to_string(Run.Signal) : "")
                           << (Run.Timed_Out ? "timed out" : "") << "\n" << Run.Output;
   EXPECT_EQ(Run.Exit_Status, Status);
-  EXPECT_EQ(Run.Errors, "");
+  if (Status == 1)
+    Expect_Not_Completed_Line(Run.Errors, Why);
+  else
+    EXPECT_EQ(Run.Errors, "");
 }
 
 // No work file of any kind is left in the directory or in FileUser\ (the

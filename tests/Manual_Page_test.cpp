@@ -1,7 +1,7 @@
 // The manual pages vantorix(8) and vantorix-sample(1) in docs/: groff and man
 // render them with their warnings on and have nothing to say; the door's page
-// names every file the door reads or writes, the sample board maker's every
-// option of its usage.
+// names every file the door reads or writes, its options and its line on
+// standard error, the sample board maker's page every option of its usage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,7 +61,8 @@ TEST(Manual_Page, NamesEveryFileAndTheLog) {
   ASSERT_EQ(Run.Exit_Status, 0) << Run.Errors;
   for (const char* Word : {"Door.Sys", "UserRec.Bin", "Activity.Log", "MakeWild.Dat", "AllFiles.Dat", "FileArea.Dat",
                            "Vantorix.Cfg", "Vantorix.Log", "Vantorix.Use", "Vantorix.Tmp", "Vantorix.Txt",
-                           "AllFiles.Txt", "FileUser/", "VANTORIX_LOG", "syslog", "EXIT STATUS", "EXAMPLES"})
+                           "AllFiles.Txt", "FileUser/", "VANTORIX_LOG", "syslog", "EXIT STATUS", "EXAMPLES", "--help", "--version",
+                           "--check", "the maintenance run did not complete:"})
     EXPECT_NE(Run.Output.find(Word), std::string::npos) << Word;
 }
 
