@@ -49,6 +49,10 @@ constexpr int Kills_Per_Job = 12;
 #else
 constexpr int Kills_Per_Job = 36;
 #endif
+// A machine busy with other tests pushes kills past a short job (the save
+// takes milliseconds): up to this many are made until a third of the planned
+// ones fell inside it.
+constexpr int Most_Kills_Per_Job = 6 * Kills_Per_Job;
 using Files_Type = std::map<std::string, std::string>;
 
 std::string Numbered(const char* Stem, int I) {
@@ -420,10 +424,10 @@ void Kill_At_Random_Moments(const Job_Type& Job, unsigned Seed) {
     return std::chrono::microseconds(static_cast<long>(Seconds * 1e6));
   };
   int Inside = 0, Left_Work = 0, Lost = 0;
-  // A busy machine may push kills past a short job: more are made then, up
-  // to three times as many, until a third of the planned ones fell inside it.
+  // A busy machine may push kills past a short job: more are made then (see
+  // Most_Kills_Per_Job).
   int Trial = 0;
-  for (; Trial < Kills_Per_Job || (Inside < Kills_Per_Job / 3 && Trial < 3 * Kills_Per_Job); ++Trial) {
+  for (; Trial < Kills_Per_Job || (Inside < Kills_Per_Job / 3 && Trial < Most_Kills_Per_Job); ++Trial) {
     const std::string Where = Job.Name + " kill " + std::to_string(Trial);
     Fresh_Board();
     const Run_Type Killed = Run_Door(Board, Input, Moment(Trial), In_The_Job(Trial) ? &Job : nullptr);
@@ -522,7 +526,7 @@ TEST(E2E_Crash, KilledScanMergesNoEventTwice) {
   // moments are drawn from, and more are made until enough fell inside it.
   double Job_Length = Whole.Job_End - Whole.Job_Start;
   int Inside = 0, Votes = 0, Trial = 0;
-  for (; Trial < Kills_Per_Job || (Inside < Kills_Per_Job / 3 && Trial < 3 * Kills_Per_Job); ++Trial) {
+  for (; Trial < Kills_Per_Job || (Inside < Kills_Per_Job / 3 && Trial < Most_Kills_Per_Job); ++Trial) {
     const std::string Where = "kill " + std::to_string(Trial);
     Fresh_Board();
     const Run_Type Killed = Run_Door(Board, Input, std::chrono::microseconds(static_cast<long>(Fraction(Random) * Job_Length * 1e6)), &Job);

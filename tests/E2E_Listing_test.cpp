@@ -265,7 +265,13 @@ TEST(E2E_Listing, StopSignalEndsItBetweenAreas) {
   EXPECT_LT(Seconds_Now() - Signalled, 2);
   EXPECT_TRUE(S.Exited);
   EXPECT_EQ(S.Exit_Status, 1);
-  EXPECT_TRUE(S.Output.ends_with("OK\r\n" + Could_Not_Finish)) << S.Output.substr(S.Output.size() - 300);
+  // The terminal is its standard error too: the line that tells cron follows.
+  const std::string Told = "vantorix: the maintenance run did not complete: AllFiles.Txt could not be finished; "
+                           "see the console output and the SysOp's log";
+  const std::size_t Told_At = S.Output.rfind(Told);
+  ASSERT_NE(Told_At, std::string::npos) << S.Output.substr(S.Output.size() - 300);
+  EXPECT_TRUE(S.Output.substr(0, Told_At).ends_with("OK\r\n" + Could_Not_Finish))
+      << S.Output.substr(S.Output.size() - 300);
   EXPECT_EQ(S.Output.find("All03000"), std::string::npos);
   EXPECT_EQ(TS::Read_File("AllFiles.Txt"), "the old listing\r\n");
 }
