@@ -285,6 +285,44 @@ TEST(Readme, TheInstallationNamesTheBoardFilesItCannotFind) {
             std::string::npos);
 }
 
+// The nightly script as cron runs it on a night whose records directory is
+// missing: cron mails what a job prints, so the failure reaches the SysOp as
+// the one line on standard error; the script's exit status is the run's;
+// maintenance.log stays readable and the list of current files is not
+// replaced by an unfinished night's listing.
+TEST(Readme, NightlyScriptTellsCronOfANightThatDidNotComplete) {
+  Scratch_Dir Dir;
+  const std::string Root = Dir.Path;
+  ASSERT_EQ(Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Root + "/srv/bbs/vantorix"}).Exit_Status, 0);
+  std::string Script = "set -eu\nexport PATH=\"" + Build_Dir + ":$PATH\"\n";
+  bool Found = false;
+  for (const std::vector<std::string>& Block : Shell_Blocks(Source_File("README.md"))) {
+    if (Block.empty() || Block[0] != "cat > /srv/bbs/vantorix/nightly <<'EOF'") continue;
+    Found = true;
+    for (const std::string& Line : Block) {
+      Script += Replaced(Moved(Line, Root), Root + "/usr/local/bin/vantorix", VANTORIX_BINARY) + "\n";
+      if (Line == "EOF") break;  // the script made; the lines after it run it by hand
+    }
+  }
+  ASSERT_TRUE(Found);
+  const std::string Shared = Root + "/srv/bbs/vantorix";
+  Script += "chmod 755 " + Shared + "/nightly\n";
+  Test_Support::Write_File(Root + "/make.sh", Script);
+  ASSERT_EQ(Run_Piped(Root, "", "/bin/bash", {Root + "/make.sh"}).Exit_Status, 0);
+  Test_Support::Write_File(Shared + "/Vantorix.Use", "the last complete night's list\r\n");
+  std::filesystem::remove_all(Shared + "/FileUser");  // the share not mounted, the mount point gone
+  Run_Result_Type Night = Run_Piped(Root, "", Shared + "/nightly");
+  EXPECT_TRUE(Night.Exited && Night.Exit_Status == 1) << Night.Exit_Status;
+  EXPECT_EQ(Night.Output, "");
+  EXPECT_EQ(Night.Errors, "vantorix: the maintenance run did not complete: the scan ended early; see the console "
+                          "output and the SysOp's log\n");
+  const std::string Maintenance = Test_Support::Read_File(Shared + "/maintenance.log");
+  EXPECT_NE(Maintenance.find("Activity.Log is not in the working directory.\n"), std::string::npos) << Maintenance;
+  EXPECT_EQ(Maintenance.find('\r'), std::string::npos);
+  EXPECT_EQ(Test_Support::Read_File(Shared + "/Vantorix.Use"), "the last complete night's list\r\n");
+  EXPECT_NE(Test_Support::Read_File(Shared + "/sysop.log").find("failure: scan: FileUser"), std::string::npos);
+}
+
 // The markers of the tour's steps, in the order the tour reaches them.
 const char* const Tour[] = {
     "== The maintenance run",
