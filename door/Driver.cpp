@@ -7,6 +7,7 @@
 #include "door/Menu.h"
 #include "door/Scan.h"
 #include "door/Settings.h"
+#include "door/Usage.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
@@ -107,6 +108,18 @@ int Main() {
   // A maintenance run that did not complete says so to cron; a caller's
   // board only needs him back.
   return Caller || Completed ? 0 : 1;
+}
+
+int Run(int Count, char** Arguments) {
+  if (Answer_Options(Count, Arguments)) return 0;
+  Console::Start();
+  int Status = 1;
+  try {
+    Status = Main();
+  } catch (...) {
+  }
+  Console::Restore();
+  return Status;
 }
 
 }  // namespace Vantorix

@@ -23,4 +23,9 @@ inline const std::string User_Rec_Name = "UserRec.Bin";
 // early, its listing could not be finished, or a failure ended it), else 0.
 int Main();
 
+// The whole program, as its main function runs it: the options answered, or
+// the console started, Main run with nothing escaping it, and the console
+// restored. The exit status.
+int Run(int Count, char** Arguments);
+
 }  // namespace Vantorix
