@@ -54,10 +54,10 @@ void Close_On_Exec_Descriptors() {
 }
 
 // The door's main function in this child, started as a fresh program would
-// be, on the test's clock. The account's id change made the process
-// undumpable, which an exec would have undone: the sanitizers' leak check at
-// exit needs it dumpable.
-[[noreturn]] void Run_Door_Here(const std::vector<std::string>& Arguments) {
+// be, on the test's clock.
+[[noreturn]] void Run_Door_Here(std::vector<char*>& Argv) {
+  // An account's id change left the process undumpable, which an exec would
+  // have undone: the sanitizers' leak check at exit needs it dumpable.
   prctl(PR_SET_DUMPABLE, 1);
   // The directories this process opened before (a test reading a board with
   // the door's own code) are not the door's: a spare work file among them
@@ -66,11 +66,6 @@ void Close_On_Exec_Descriptors() {
   Console::Reset();
   Close_On_Exec_Descriptors();
   Install_Test_Clock(Door_Clock);
-  std::vector<char*> Argv;
-  std::string Name = "vantorix";
-  Argv.push_back(Name.data());
-  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
-  Argv.push_back(nullptr);
   std::exit(Vantorix::Run(static_cast<int>(Argv.size()) - 1, Argv.data()));
 }
 
@@ -90,11 +85,11 @@ void Become(const std::string& Directory, const std::string& Program, const std:
     _exit(125);
   if (chdir(Directory.c_str()) != 0) _exit(126);
   Prepare_Environment();
-  if (Program == In_Process_Door) Run_Door_Here(Arguments);
-  std::vector<char*> Argv;
-  Argv.push_back(const_cast<char*>(Program.c_str()));
+  std::string Name = Program == In_Process_Door ? "vantorix" : Program;
+  std::vector<char*> Argv{Name.data()};
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
   Argv.push_back(nullptr);
+  if (Program == In_Process_Door) Run_Door_Here(Argv);
   execv(Program.c_str(), Argv.data());
   _exit(127);
 }
