@@ -71,9 +71,7 @@ void Enter_Scratch() {
 // fuzzer that sleeps finds nothing, and no target may reach a failure path
 // that waits. Every other call of the clock is the system's.
 int Failing_Sleep(pollfd* Fds, nfds_t Count, const timespec* Timeout, const sigset_t* Mask) {
-  if (Count == 0)
-    Fail("a sleep of " + std::to_string(Timeout ? static_cast<double>(Timeout->tv_sec) + Timeout->tv_nsec / 1e9 : -1.0) +
-         " s (Clock::Delay) reached");
+  if (Count == 0) Fail("Clock::Delay reached (a sleep of " + std::to_string(Timeout ? Timeout->tv_sec : 0) + " s)");
   return Clock::System_Calls.Ppoll(Fds, Count, Timeout, Mask);
 }
 

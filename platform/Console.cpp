@@ -209,8 +209,8 @@ void Restore() {
     const std::int64_t Give_Up_At = Clock::Monotonic_Ns() + Limit;
     State::Start_Ticks(Limit);
     int Result = 0;
-    while ((Result = Clock::Calls.Tcsetattr(0, TCSAFLUSH, &Saved_Mode)) != 0 && errno == EINTR && State::Hang_Ups == 0 &&
-           Clock::Monotonic_Ns() < Give_Up_At) {
+    while ((Result = Clock::Calls.Tcsetattr(0, TCSAFLUSH, &Saved_Mode)) != 0 && errno == EINTR &&
+           State::Hang_Ups == 0 && Clock::Monotonic_Ns() < Give_Up_At) {
     }
     State::Stop_Ticks();
     if (Result == 0) return;
