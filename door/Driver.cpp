@@ -4,9 +4,11 @@
 
 #include "bbsdata/DoorZND.h"
 #include "bbsdata/WC_Type.h"
+#include "door/Check.h"
 #include "door/Menu.h"
 #include "door/Scan.h"
 #include "door/Settings.h"
+#include "door/Usage.h"
 #include "lib/StriZN.h"
 #include "lib/TextZND.h"
 #include "platform/Console.h"
@@ -119,6 +121,33 @@ int Main() {
                       Not_Completed_Because(Scan_Completed, Listing_Completed, Failed) +
                       "; see the console output and the SysOp's log");
   return 1;
+}
+
+int Run(int Count, char** Arguments) {
+  std::string Given;
+  switch (Option_Of(Count, Arguments, Given)) {
+    case Option_Type::HELP:
+      Put_Help();
+      return 0;
+    case Option_Type::VERSION:
+      Put_Version();
+      return 0;
+    case Option_Type::CHECK:
+      return Check();
+    case Option_Type::UNKNOWN:
+      Put_Usage_Error(Given);
+      return 2;
+    case Option_Type::NONE:
+      break;
+  }
+  Console::Start();
+  int Status = 1;
+  try {
+    Status = Main();
+  } catch (...) {
+  }
+  Console::Restore();
+  return Status;
 }
 
 }  // namespace Vantorix

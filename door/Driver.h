@@ -24,4 +24,11 @@ inline const std::string User_Rec_Name = "UserRec.Bin";
 // then says why in one line on standard error; else 0.
 int Main();
 
+// The whole program, as its main function runs it: --help, --version and
+// --check answered (touching nothing), any other argument that begins with
+// "-" refused with 2 (a mistyped option must not start a run), other
+// arguments ignored; or the console started, Main run with nothing escaping
+// it, and the console restored. The exit status.
+int Run(int Count, char** Arguments);
+
 }  // namespace Vantorix

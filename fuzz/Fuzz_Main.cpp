@@ -11,13 +11,6 @@
 #error "VX_FUZZ_TARGET must name the entry function"
 #endif
 
-// The five-second delays of the failure paths are linked to this instead
-// (-Wl,--wrap): a fuzzer that sleeps finds nothing, and no target may reach
-// a failure path that waits.
-extern "C" void __wrap__ZN5Clock5DelayEd(double Seconds) {
-  Fuzz_Support::Fail("Clock::Delay (" + std::to_string(Seconds) + " s) reached");
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   Fuzz_Targets::VX_FUZZ_TARGET(std::string(reinterpret_cast<const char*>(Data), Size));
   return 0;

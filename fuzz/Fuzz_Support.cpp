@@ -15,6 +15,7 @@
 #include "door/Scan.h"
 #include "door/Settings.h"
 #include "lib/TimeZN.h"
+#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Directory.h"
 
@@ -66,9 +67,18 @@ void Enter_Scratch() {
   if (chdir(Scratch_Path.c_str()) != 0) Fail("cannot enter " + Scratch_Path);
 }
 
+// The program's sleeps (the five seconds of a failure path) fail the run: a
+// fuzzer that sleeps finds nothing, and no target may reach a failure path
+// that waits. Every other call of the clock is the system's.
+int Failing_Sleep(pollfd* Fds, nfds_t Count, const timespec* Timeout, const sigset_t* Mask) {
+  if (Count == 0) Fail("Clock::Delay reached (a sleep of " + std::to_string(Timeout ? Timeout->tv_sec : 0) + " s)");
+  return Clock::System_Calls.Ppoll(Fds, Count, Timeout, Mask);
+}
+
 }  // namespace
 
 void Fresh_Start() {
+  Clock::Calls.Ppoll = Failing_Sleep;
   Enter_Scratch();
   std::vector<std::filesystem::path> Entries;
   for (const auto& Entry : std::filesystem::directory_iterator("."))

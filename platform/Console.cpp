@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/Clock.h"
 #include "platform/Console_State.h"
 #include "platform/Directory.h"
 
@@ -79,7 +80,7 @@ void Enter_Raw_Mode() {
   // A read returns as soon as one byte is there, without a timer.
   Raw.c_cc[VMIN] = 1;
   Raw.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSAFLUSH, &Raw) == 0) Raw_Active = true;
+  if (Clock::Calls.Tcsetattr(0, TCSAFLUSH, &Raw) == 0) Raw_Active = true;
 }
 
 // When the idle warning is due: a minute before the limit, or half-way
@@ -142,12 +143,12 @@ Next_Type Next_Byte(unsigned char& Byte) {
     const std::int64_t Deadline = Next_Deadline();
     timespec Timeout{};
     if (Deadline >= 0) {
-      const std::int64_t Left = std::max<std::int64_t>(Deadline - State::Now_Ns(), 0);
+      const std::int64_t Left = std::max<std::int64_t>(Deadline - Clock::Monotonic_Ns(), 0);
       Timeout.tv_sec = static_cast<time_t>(Left / 1'000'000'000);
       Timeout.tv_nsec = static_cast<long>(Left % 1'000'000'000);
     }
     pollfd Input{0, POLLIN, 0};
-    const int Ready = ppoll(&Input, 1, Deadline >= 0 ? &Timeout : nullptr, &Mask.While_Waiting);
+    const int Ready = Clock::Calls.Ppoll(&Input, 1, Deadline >= 0 ? &Timeout : nullptr, &Mask.While_Waiting);
     if (Ready < 0 && errno == EINTR) continue;
     if (Ready < 0) {
       Input_Ended = true;
@@ -155,7 +156,7 @@ Next_Type Next_Byte(unsigned char& Byte) {
     }
     if (Ready == 0) {
       State::Unblock_Hang_Ups(Mask);
-      const bool Waiting = Keep_Waiting(State::Now_Ns());
+      const bool Waiting = Keep_Waiting(Clock::Monotonic_Ns());
       Flush();
       State::Block_Hang_Ups(Mask);
       if (!Waiting) break;
@@ -163,7 +164,7 @@ Next_Type Next_Byte(unsigned char& Byte) {
     }
     const ssize_t Count = read(0, &Byte, 1);
     if (Count == 1) {
-      Last_Typed = State::Now_Ns();
+      Last_Typed = Clock::Monotonic_Ns();
       Idle_Warned = false;
       Result = Next_Type::BYTE;
       break;
@@ -205,11 +206,11 @@ void Restore() {
   // caller is gone, and otherwise for as long as a write would be.
   if (!Caller_Gone()) {
     const std::int64_t Limit = State::Stall_Limit_Ns();
-    const std::int64_t Give_Up_At = State::Now_Ns() + Limit;
+    const std::int64_t Give_Up_At = Clock::Monotonic_Ns() + Limit;
     State::Start_Ticks(Limit);
     int Result = 0;
-    while ((Result = tcsetattr(0, TCSAFLUSH, &Saved_Mode)) != 0 && errno == EINTR && State::Hang_Ups == 0 &&
-           State::Now_Ns() < Give_Up_At) {
+    while ((Result = Clock::Calls.Tcsetattr(0, TCSAFLUSH, &Saved_Mode)) != 0 && errno == EINTR &&
+           State::Hang_Ups == 0 && Clock::Monotonic_Ns() < Give_Up_At) {
     }
     State::Stop_Ticks();
     if (Result == 0) return;
@@ -217,11 +218,11 @@ void Restore() {
   // TCIFLUSH: the typed-ahead input dropped, as TCSAFLUSH drops it;
   // TCSANOW: the mode back at once, whatever output is still queued.
   tcflush(0, TCIFLUSH);
-  tcsetattr(0, TCSANOW, &Saved_Mode);
+  Clock::Calls.Tcsetattr(0, TCSANOW, &Saved_Mode);
 }
 
 void Set_Limits(int Idle_Minutes, int Time_Left_Minutes) {
-  const std::int64_t Now = State::Now_Ns();
+  const std::int64_t Now = Clock::Monotonic_Ns();
   Idle_Limit = Idle_Minutes > 0 ? Idle_Minutes * Minute_Ns : 0;
   Time_Up_At = Time_Left_Minutes > 0 ? Now + Time_Left_Minutes * Minute_Ns : 0;
   Last_Typed = Now;
@@ -280,7 +281,9 @@ bool Key_Waiting() {
   if (Kept_Back >= 0) return true;
   while (!Caller_Gone()) {
     pollfd Input{0, POLLIN, 0};
-    if (poll(&Input, 1, 0) <= 0 || (Input.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+    const timespec No_Wait{};
+    if (Clock::Calls.Ppoll(&Input, 1, &No_Wait, nullptr) <= 0 || (Input.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+      return false;
     unsigned char Byte = 0;
     ssize_t Count = read(0, &Byte, 1);
     if (Count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -293,7 +296,7 @@ bool Key_Waiting() {
       if (Byte == LF || Byte == 0) continue;
     }
     Kept_Back = Byte;
-    Last_Typed = State::Now_Ns();  // a key typed: a new idle stretch
+    Last_Typed = Clock::Monotonic_Ns();  // a key typed: a new idle stretch
     Idle_Warned = false;
     return true;
   }
@@ -303,8 +306,6 @@ bool Key_Waiting() {
 bool Caller_Gone() { return State::Hang_Ups != 0 || Input_Ended || Limit_Reached_Flag || State::Output_Stalled; }
 
 bool Limit_Reached() { return Limit_Reached_Flag; }
-
-bool Is_Terminal() { return Input_Is_Terminal(); }
 
 void Std_Get_Line() { Read_Line(1); }
 

@@ -76,12 +76,9 @@ bool Limit_Reached();
 // hang-up that came just before it began is seen within a second.
 void Wake_While_Waiting(bool On);
 
-// True when fd 0 is a terminal.
-bool Is_Terminal();
-
 // The platform's standard text output and input, the second console path of
-// a few library reports and of the listing: lines end CR LF. Unbuffered, so
-// its bytes and those of Write reach fd 1 in call order.
+// a few library reports and of the listing: lines end CR LF. Its bytes are
+// gathered with those of Write, so both reach fd 1 in call order.
 void Std_Put(const std::string& Text);
 void Std_Put_Line(const std::string& Text);
 // Reads one line of standard text input as Read_Line (1) does.

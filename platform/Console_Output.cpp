@@ -1,14 +1,11 @@
 // The console's output: gathered into large writes, and never waiting on a
 // caller without limit.
-#include <poll.h>
-#include <signal.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Console_State.h"
 #include "platform/Io.h"
@@ -33,12 +30,6 @@ volatile sig_atomic_t Hang_Ups = 0;
 bool Output_Stalled = false;
 std::string Current_Line;
 
-std::int64_t Now_Ns() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<std::int64_t>(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
-}
-
 std::int64_t Stall_Limit_Ns() { return Hang_Ups != 0 ? Hung_Up_Stall_Limit : Stall_Limit; }
 
 void Start_Ticks(std::int64_t Limit_Ns) {
@@ -47,12 +38,12 @@ void Start_Ticks(std::int64_t Limit_Ns) {
   Timer.it_value.tv_sec = static_cast<time_t>(Us / 1'000'000);
   Timer.it_value.tv_usec = static_cast<suseconds_t>(Us % 1'000'000);
   Timer.it_interval = Timer.it_value;
-  setitimer(ITIMER_REAL, &Timer, nullptr);
+  Clock::Calls.Setitimer(ITIMER_REAL, &Timer, nullptr);
 }
 
 void Stop_Ticks() {
   const itimerval Timer{};
-  setitimer(ITIMER_REAL, &Timer, nullptr);
+  Clock::Calls.Setitimer(ITIMER_REAL, &Timer, nullptr);
 }
 
 void Block_Hang_Ups(Hang_Up_Mask_Type& Mask) {
@@ -104,24 +95,24 @@ void Remember_Line(std::string_view Bytes) {
 void Write_Pending() {
   const sig_atomic_t Hang_Ups_Before = State::Hang_Ups;
   const std::int64_t Limit = State::Stall_Limit_Ns();
-  std::int64_t Last_Taken = State::Now_Ns();
+  std::int64_t Last_Taken = Clock::Monotonic_Ns();
   State::Start_Ticks(Limit);
   for (std::size_t Done = 0; Done < Pending.size();) {
-    const std::int64_t Called = State::Now_Ns();
+    const std::int64_t Called = Clock::Monotonic_Ns();
     const std::size_t Asked = Pending.size() - Done;
     const ssize_t Count = write(1, Pending.data() + Done, Asked);
     if (Count > 0) {
       Done += static_cast<std::size_t>(Count);
-      Last_Taken = static_cast<std::size_t>(Count) == Asked ? State::Now_Ns() : Called;
+      Last_Taken = static_cast<std::size_t>(Count) == Asked ? Clock::Monotonic_Ns() : Called;
     } else if (Count < 0 && errno == EAGAIN) {
       // An output left non-blocking: wait until it takes more (a tick ends the wait).
       pollfd Output{1, POLLOUT, 0};
-      poll(&Output, 1, -1);
+      Clock::Calls.Ppoll(&Output, 1, nullptr, nullptr);
     } else if (Count == 0 || errno != EINTR) {
       break;  // a hung-up line, a closed socket
     }
     if (State::Hang_Ups != Hang_Ups_Before) break;
-    if (Done < Pending.size() && State::Now_Ns() - Last_Taken >= Limit) {
+    if (Done < Pending.size() && Clock::Monotonic_Ns() - Last_Taken >= Limit) {
       State::Output_Stalled = true;
       break;
     }
@@ -138,7 +129,7 @@ void Write(std::string_view Bytes) {
   }
   if (Bytes.empty()) return;
   Remember_Line(Bytes);
-  const std::int64_t Now = State::Now_Ns();
+  const std::int64_t Now = Clock::Monotonic_Ns();
   if (Pending.empty()) Pending_Since = Now;
   Pending += Bytes;
   if (Pending.size() >= Pending_Limit || Now - Pending_Since >= Max_Wait) Flush();

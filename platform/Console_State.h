@@ -1,5 +1,6 @@
 // Private to the console (Console.cpp, Console_Output.cpp) and the clock's
-// delay: what they share.
+// delay: what they share. Their time and their waits are the clock's
+// (Clock::Calls).
 #pragma once
 
 #include <signal.h>
@@ -15,8 +16,6 @@ extern volatile sig_atomic_t Hang_Ups;
 
 // Output made no progress for the stall limit: the caller is gone.
 extern bool Output_Stalled;
-
-std::int64_t Now_Ns();  // monotonic
 
 // How long output may wait without progress: a minute; once the caller hung
 // up, a second (the board gives the door only seconds).

@@ -188,9 +188,9 @@ TEST(Driver, FailedSaveTakesTheOuterPathAndStillExitsNormally) {
   Write_Caller(Door_Sys_Fields_Type(), User);
   // A file-size limit below the record's 733 bytes makes writing the new
   // account fail, as a full disk would.
-  Run_Result_Type Run =
-      Run_Piped(Dir.Path, "0\r", "/bin/sh",
-                {"-c", std::string("trap '' XFSZ; ulimit -f 1; exec ") + VANTORIX_BINARY});
+  Test_Support::File_Size_Limit = 512;
+  Run_Result_Type Run = Run_Piped(Dir.Path, "0\r");
+  Test_Support::File_Size_Limit = 0;
   Expect_Normal_Exit(Run);
   const std::string Tail =
       "Saving updated UserRec.Bin...\n\r\n\rError!\n\r"

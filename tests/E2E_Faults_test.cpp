@@ -35,11 +35,13 @@ std::string Crowd(int Others) {
 }
 
 // The door in the current directory, every file it writes limited to
-// Blocks of 512 bytes. SIGXFSZ is left as the shell has it: the door itself
-// must turn the limit into a failed write.
+// Blocks of 512 bytes. SIGXFSZ is left at its default: the door itself must
+// turn the limit into a failed write.
 TS::Run_Result_Type Run_Limited(const std::string& Input, int Blocks) {
-  return TS::Run_Piped(Current(), Input, "/bin/sh",
-                       {"-c", "ulimit -f " + std::to_string(Blocks) + "; exec " + VANTORIX_BINARY});
+  TS::File_Size_Limit = 512LL * Blocks;
+  TS::Run_Result_Type Run = Run_Here(Input);
+  TS::File_Size_Limit = 0;
+  return Run;
 }
 
 // The record names in the order of the walk the door will make, padded to 12.

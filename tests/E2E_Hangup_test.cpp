@@ -186,10 +186,8 @@ TEST(Hang_Up_In_Failure_Delay, EndsItAtOnceWithTheCreditsSaved) {
     SCOPED_TRACE(Signal);
     TS::Scratch_Dir Dir;
     Write_Board(Caller_Board());
-    TS::Real_Delays = true;
     TS::Pty_Session_Type S;
-    TS::Pty_Start(S, Dir.Path);
-    TS::Real_Delays = false;
+    TS::Pty_Start(S, Dir.Path, VANTORIX_BINARY);  // the real five seconds
     ASSERT_TRUE(TS::Pty_Read_Until(S, Option_Prompt(2))) << S.Output;
     TS::Pty_Send(S, "3\rFOO.ZIP\rY\r");
     ASSERT_TRUE(TS::Pty_Read_Until(S, Thanks)) << S.Output;
@@ -234,7 +232,7 @@ TEST(Input_Ends, AtEveryKindOfPromptTheVisitEndsSaved) {
     SCOPED_TRACE(C.Where);
     TS::Scratch_Dir Dir;
     Write_Board(Caller_Board());
-    const TS::Run_Result_Type Run = TS::Run_Piped(Dir.Path, C.Input, VANTORIX_BINARY, {}, 20);
+    const TS::Run_Result_Type Run = TS::Run_Piped(Dir.Path, C.Input, TS::In_Process_Door, {}, 20);
     EXPECT_TRUE(Run.Exited && !Run.Timed_Out);
     EXPECT_EQ(Run.Exit_Status, 0);
     EXPECT_TRUE(Run.Output.ends_with(Closing())) << Run.Output;
@@ -253,7 +251,7 @@ TEST(Input_Ends, AtEveryKindOfPromptTheVisitEndsSaved) {
 TEST(Input_Ends, RatingListPagesToItsEndWithoutWaiting) {
   TS::Scratch_Dir Dir;
   Write_Board(Caller_Board());
-  const TS::Run_Result_Type Run = TS::Run_Piped(Dir.Path, "5\r", VANTORIX_BINARY, {}, 20);
+  const TS::Run_Result_Type Run = TS::Run_Piped(Dir.Path, "5\r", TS::In_Process_Door, {}, 20);
   EXPECT_EQ(Run.Exit_Status, 0);
   std::size_t Pauses = 0;
   for (std::size_t At = Run.Output.find(Pause_Prompt); At != std::string::npos;

@@ -1,11 +1,11 @@
 // Callers who walk away or stall, and nodes that purge meanwhile: an idle
 // caller is warned and then ended, the board's time limit holds, a terminal
 // that stops reading holds no other node for long, and a credit earned is
-// never lost. The door's minutes pass in seconds here (VX_FAST_MINUTES, see
-// tests/preload/No_Delay.cpp), but for the one test that takes the real one.
+// never lost. The door's minutes pass in seconds here (the test clock's
+// Fast_Minutes, tests/support/Test_Clock.h), but for the one test that takes
+// the real one on the real door.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,16 +31,15 @@ const std::string Vote_Question = "Did you find this file personally worth downl
 
 // While alive, the doors started here count a minute in a second.
 struct Fast_Minutes_Type {
-  Fast_Minutes_Type() { setenv("VX_FAST_MINUTES", "1", 1); }
-  ~Fast_Minutes_Type() { unsetenv("VX_FAST_MINUTES"); }
+  Fast_Minutes_Type() { TS::Door_Clock.Fast_Minutes = true; }
+  ~Fast_Minutes_Type() { TS::Door_Clock.Fast_Minutes = false; }
 };
 
 // While alive, the doors started here see their terminal wait for its output
-// to drain before a change of mode, as a serial line does (see
-// tests/preload/No_Delay.cpp).
+// to drain before a change of mode, as a serial line does.
 struct Draining_Terminal_Type {
-  Draining_Terminal_Type() { setenv("VX_DRAINING_TERMINAL", "1", 1); }
-  ~Draining_Terminal_Type() { unsetenv("VX_DRAINING_TERMINAL"); }
+  Draining_Terminal_Type() { TS::Door_Clock.Draining_Terminal = true; }
+  ~Draining_Terminal_Type() { TS::Door_Clock.Draining_Terminal = false; }
 };
 
 double Seconds_Now() {
@@ -169,15 +168,15 @@ TEST(Limits, IdleWarningComesOncePerIdleStretch) {
   }
 }
 
-// The real minute, once: an idle limit of one minute warns after half a
-// minute and ends the visit a minute after its start. Labelled slow
-// (tests/Slow_Tests.cmake): CI runs it after make test.
+// The real minute, once, on the real door: an idle limit of one minute warns
+// after half a minute and ends the visit a minute after its start. Labelled
+// slow (tests/Slow_Tests.cmake): CI runs it after make test.
 TEST(Limits, IdleLimitOfOneRealMinute) {
   TS::Scratch_Dir Dir;
   Write_Board(Caller_Board("1"));
   const double Start = Seconds_Now();
   TS::Pty_Session_Type S;
-  TS::Pty_Start(S, Dir.Path);
+  TS::Pty_Start(S, Dir.Path, VANTORIX_BINARY);
   ASSERT_TRUE(TS::Pty_Read_Until(S, Warning, 40));
   EXPECT_GE(Seconds_Now() - Start, 29.5);
   EXPECT_LT(Seconds_Now() - Start, 35);
@@ -214,7 +213,7 @@ TEST(Limits, TerminalThatStopsReadingHoldsNoOtherNodeLong) {
   TS::Pty_Send(Stalled, "6\r");  // and nothing of its output is read from now on
   usleep(300'000);
   const double Start = Seconds_Now();
-  const TS::Run_Result_Type Other = TS::Run_Piped(Dir.Path + "/node2", "4\r0\r", VANTORIX_BINARY, {}, 20);
+  const TS::Run_Result_Type Other = TS::Run_Piped(Dir.Path + "/node2", "4\r0\r", TS::In_Process_Door, {}, 20);
   EXPECT_FALSE(Other.Timed_Out) << "the stalled door kept the walk lock";
   EXPECT_EQ(Other.Exit_Status, 0);
   EXPECT_LT(Seconds_Now() - Start, 15);

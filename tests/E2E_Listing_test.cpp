@@ -231,9 +231,7 @@ TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
   TS::Write_File("AllFiles.Txt", "the old listing\r\n");
   const Files_Type Before = TS::Directory_Files(".");
   const double Start = Seconds_Now();
-  TS::Real_Delays = true;
-  const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
-  TS::Real_Delays = false;
+  const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "", VANTORIX_BINARY);  // the real delay
   EXPECT_GE(Seconds_Now() - Start, 4.9);
   EXPECT_TRUE(Result.Exited);
   EXPECT_EQ(Result.Exit_Status, 1);  // a maintenance run that did not complete

@@ -101,8 +101,9 @@ TEST(Night, JournalThatCannotBeReadEndsTheScanAndOneOfAnotherNightIsSetAside) {
                            "AllFiles.Dat", "FileArea.Dat", Log.Path.c_str()})
     if (TS::File_Exists(Path) || std::filesystem::is_directory(Path))
       std::filesystem::permissions(Path, std::filesystem::perms::all);
-  const auto As_Board_User = TS::Run_Piped(Current(), "", "/usr/bin/setpriv",
-                                           {"--reuid=65534", "--regid=65534", "--clear-groups", VANTORIX_BINARY}, 20);
+  TS::Account = {65534, 65534, {}};
+  const auto As_Board_User = Run_Here("");
+  TS::Account = {};
   Expect_Normal_End(As_Board_User, 1);
   EXPECT_EQ(As_Board_User.Files.at("Vantorix.Log"), "1994/05/06 09:00:00.00\r\n");
   EXPECT_EQ(As_Board_User.Files.count("FileUser/NEW.ZIP"), 0u);
@@ -276,7 +277,8 @@ TEST(Night, QuarterGigabyteLinesStayWithinSixtyFourMebibytes) {
     Record << "\r\n";
   }
   TS::Write_File("empty.in", "");
-  const pid_t Door = TS::Spawn(Dir.Path, "empty.in", "console.out", "errors.out");
+  // The real door: a child of this process would count its pages too.
+  const pid_t Door = TS::Spawn(Dir.Path, "empty.in", "console.out", "errors.out", VANTORIX_BINARY);
   const TS::Exit_Type End = TS::Wait_For(Door);
   EXPECT_TRUE(End.Exited && End.Exit_Status == 0);
 #ifndef VANTORIX_SANITIZED

@@ -249,29 +249,17 @@ TEST(E2E_Nodes, EightCallersAndAMaintenanceRunOverASharedFileUserLoseNothing) {
 
 namespace {
 
-// The door and its runs under another account for the length of a scope. The
-// door is copied into the scratch directory, which the account can reach
-// wherever the build is; the failure paths' waits are real (the preloaded
-// library stays with the build).
+// The door's runs under another account for the length of a scope.
 struct As_Account_Type {
-  std::string Door;
   TS::Account_Type Was = TS::Account;
-  bool Delays_Were = TS::Real_Delays;
-  explicit As_Account_Type(const std::string& Directory) : Door(Directory + "/vantorix") {
-    fs::copy_file(VANTORIX_BINARY, Door);
-    TS::Real_Delays = true;
-  }
   TS::Run_Result_Type Run(uid_t Uid, gid_t Gid, const std::vector<gid_t>& Groups, const std::string& Node,
                           const std::string& Input) {
     TS::Account = {Uid, Gid, Groups};
-    TS::Run_Result_Type Result = TS::Run_Piped(Node, Input, Door);
+    TS::Run_Result_Type Result = TS::Run_Piped(Node, Input);
     TS::Account = Was;
     return Result;
   }
-  ~As_Account_Type() {
-    TS::Account = Was;
-    TS::Real_Delays = Delays_Were;
-  }
+  ~As_Account_Type() { TS::Account = Was; }
 };
 
 void Own(const std::string& Path, uid_t Uid, gid_t Gid) {
@@ -318,7 +306,7 @@ TEST(E2E_Nodes, LockFileFollowsTheDirectoryOpenedToTheGroupAfterIt) {
   Own("node1", Other, Others_Own);
   ASSERT_EQ(chmod("shared/FileUser", 0755), 0);
   const std::string Lock_File = "shared/FileUser/.Vantorix.Lck";
-  As_Account_Type Accounts(Dir.Path);
+  As_Account_Type Accounts;
 
   TS::Run_Result_Type Night = Accounts.Run(Owner, Group, {Group}, Dir.Path + "/node0", "");
   EXPECT_EQ(Night.Exit_Status, 0) << Night.Output << Night.Errors;

@@ -80,7 +80,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   for (const auto& Entry : std::filesystem::directory_iterator(Build)) {
     const std::string Name = Entry.path().filename().string();
     EXPECT_FALSE(Name.ends_with("_test") || Name.find("vx_test_support") != std::string::npos ||
-                 Name.find("vx_no_delay") != std::string::npos || Name.find("fuzz") != std::string::npos)
+                 Name.find("fuzz") != std::string::npos)
         << Name;
     if (Name.ends_with(".deb")) Packages.push_back(Entry.path().string());
   }

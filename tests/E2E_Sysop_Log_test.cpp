@@ -69,7 +69,7 @@ TEST(Unread_Syslog, SysopsPurgeGoesOnAndHoldsNoOtherNode) {
   ASSERT_TRUE(TS::Pty_Read_Until(Sysop, Option_Prompt(2)));
   TS::Pty_Send(Sysop, "6\r");
   ASSERT_TRUE(TS::Pty_Read_Until(Sysop, Hint));  // he holds the walk lock
-  const auto Other = TS::Run_Piped(Dir.Path + "/node2", "4\r0\r", VANTORIX_BINARY, {}, 20);
+  const auto Other = TS::Run_Piped(Dir.Path + "/node2", "4\r0\r", TS::In_Process_Door, {}, 20);
   EXPECT_FALSE(Other.Timed_Out) << "the SysOp's node kept the walk lock";
   EXPECT_EQ(Other.Exit_Status, 0);
   EXPECT_NE(Other.Output.find("Reverse sorting by evaluation...OK"), std::string::npos) << Other.Output;

@@ -5,7 +5,6 @@
 // read fails. A record that is a symbolic link is none: the door follows no
 // link among the records, whatever file it leads to.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "tests/Fault_Fixture.h"
+#include "tests/Mount_Fixture.h"
 
 namespace {
 
@@ -74,14 +74,14 @@ void Expect_Secret_Kept(const TS::Run_Result_Type& Run, const std::string& Link)
 }
 
 // While alive: the file at Path, a record in which the caller downloaded,
-// opens as a regular file and every read of it fails in the door (the test
-// preload's VX_UNREADABLE).
+// opens as a regular file and every read of it fails (Mount_Fixture.h).
 struct Unreadable_File_Type {
   explicit Unreadable_File_Type(const std::string& Path) {
     TS::Write_File(Path, Voted("JOHN SMITH", ' '));
-    setenv("VX_UNREADABLE", std::filesystem::absolute(Path).c_str(), 1);
+    Made = Mounts::Make_Unreadable(Mount, Path);
   }
-  ~Unreadable_File_Type() { unsetenv("VX_UNREADABLE"); }
+  Mounts::Mount_Type Mount;
+  bool Made = false;
 };
 
 // Option 3 finds no record in what cannot be opened, and never waits on it.
@@ -144,6 +144,7 @@ TEST_P(Unreadable_Record, EndsTheVisitThroughTheOuterPath) {
   TS::Scratch_Dir Dir;
   Write_Board(Board_Type{});
   const Unreadable_File_Type Unreadable("FileUser/MEM.ZIP");
+  SKIP_WITHOUT(Unreadable.Made, "unreadable file");
   const auto Run = Run_Here(GetParam().Input);
   Expect_Normal_End(Run);
   EXPECT_TRUE(Run.Output.ends_with(GetParam().Last_Shown + Outer_Failure)) << Run.Output;
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The listing rates a record it cannot read, and a linked one, as a file
 // without votes; the link's file gives it no vote.
 TEST(Unopenable_Records, ListingRatesAnUnreadableOrLinkedRecordAsOneWithoutVotes) {
-  for (const bool Linked : {false, true}) {
+  for (const bool Linked : {true, false}) {
     SCOPED_TRACE(Linked ? "linked" : "unreadable");
     TS::Scratch_Dir Dir;
     Write_Listing_Board(1);
@@ -170,6 +171,7 @@ TEST(Unopenable_Records, ListingRatesAnUnreadableOrLinkedRecordAsOneWithoutVotes
       Make(Kind_Type::OUTSIDE_LINK, "FileUser/F0.ZIP");
     else
       Unreadable.emplace("FileUser/F0.ZIP");
+    SKIP_WITHOUT(Linked || Unreadable->Made, "unreadable file");
     const auto Run = Run_Here("");
     Expect_Normal_End(Run);
     EXPECT_EQ(Listing_Output(Run).find("could not be finished"), std::string::npos) << Run.Output;

@@ -67,7 +67,7 @@ inline std::string Current() { return std::filesystem::current_path().string(); 
 
 // The door in the current directory; a run that hangs is killed after 20 s.
 inline Test_Support::Run_Result_Type Run_Here(const std::string& Input) {
-  return Test_Support::Run_Piped(Current(), Input, VANTORIX_BINARY, {}, 20);
+  return Test_Support::Run_Piped(Current(), Input, Test_Support::In_Process_Door, {}, 20);
 }
 
 // What a maintenance run that did not complete writes on standard error, for

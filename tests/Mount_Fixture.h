@@ -1,6 +1,6 @@
 // Mounts in a mount namespace of the test's own process (the programs it
-// starts inherit it): a small tmpfs, a read-only bind, a /dev of the test's
-// own. Where a namespace is not allowed they fail, and the test skips itself:
+// starts inherit it): a small tmpfs, a read-only bind, an unreadable file, a
+// /dev of the test's own. Where a namespace is not allowed they fail, and the test skips itself:
 //
 //   Mounts::Mount_Type Dev;
 //   SKIP_WITHOUT(Mounts::Mount_Own_Dev(Dev, "Dev"), "/dev of our own");
@@ -57,6 +57,17 @@ inline bool Make_Read_Only(Mount_Type& Mount, const std::string& Directory) {
   Mount.Mounted = mount(Mount.Path.c_str(), Mount.Path.c_str(), nullptr, MS_BIND, nullptr) == 0;
   return Mount.Mounted &&
          mount(nullptr, Mount.Path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// The file at Path (it must exist) made one that opens as a regular file and
+// fails every read as a failing disk's does (EIO): this process's memory file
+// bound over it, whose first page is never mapped. The door follows no link
+// among the records, so none can lead it to such a file of the system's.
+inline bool Make_Unreadable(Mount_Type& Mount, const std::string& Path) {
+  Mount.Path = std::filesystem::absolute(Path).string();
+  if (!Private_Mounts()) return false;
+  Mount.Mounted = mount("/proc/self/mem", Mount.Path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  return Mount.Mounted;
 }
 
 // /dev replaced by a tmpfs that holds the devices and links a run uses (the

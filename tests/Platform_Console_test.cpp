@@ -68,7 +68,7 @@ TEST(Console_Pipe, EndOfInputMeansCallerGoneAndNeverBlocks) {
 
 TEST(Console_Pipe, KeyWaitingNeverTrueOnRedirectedInput) {
   Test_Support::Console_Capture Cap("x\r");
-  EXPECT_FALSE(Console::Is_Terminal());
+  ASSERT_FALSE(isatty(0));
   EXPECT_FALSE(Console::Key_Waiting());
   EXPECT_EQ(Console::Read_Line(13), "x");
 }
@@ -134,7 +134,7 @@ class Console_Terminal : public ::testing::Test {
 };
 
 TEST_F(Console_Terminal, RawModeWhileRunningAndRestored) {
-  EXPECT_TRUE(Console::Is_Terminal());
+  ASSERT_TRUE(isatty(0));
   termios Raw{};
   ASSERT_EQ(tcgetattr(Slave, &Raw), 0);
   EXPECT_EQ(Raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);

@@ -1,7 +1,9 @@
 // The process runners that the end-to-end tests drive the door with.
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,38 @@
 #include "tests/support/Runner.h"
 
 namespace {
+
+double Seconds_Now() {
+  timespec Now{};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
+}
+
+// The door run in-process is the program itself but for its clock: in an
+// empty directory (a maintenance run whose listing cannot be finished) it
+// writes what the real door writes, byte for byte, and ends as it does, but
+// without the five seconds of the failure path. None of this process's own
+// output, buffered before the fork, reaches the door's.
+TEST(Runner_Door, InProcessDoorIsTheRealOneButForTheDelay) {
+  Test_Support::Scratch_Dir Real_Dir;
+  const double Real_Start = Seconds_Now();
+  const Test_Support::Run_Result_Type Real = Test_Support::Run_Piped(Real_Dir.Path, "", VANTORIX_BINARY);
+  const double Real_Seconds = Seconds_Now() - Real_Start;
+  Test_Support::Scratch_Dir Here_Dir;
+  std::printf("buffered output of the test\n");
+  const double Here_Start = Seconds_Now();
+  const Test_Support::Run_Result_Type Here = Test_Support::Run_Piped(Here_Dir.Path, "");
+  const double Here_Seconds = Seconds_Now() - Here_Start;
+  EXPECT_TRUE(Real.Exited && Here.Exited);
+  EXPECT_EQ(Here.Exit_Status, Real.Exit_Status);
+  EXPECT_EQ(Real.Exit_Status, 1);
+  ASSERT_NE(Real.Output.find("Delaying 5 seconds before returning..."), std::string::npos) << Real.Output;
+  EXPECT_EQ(Here.Output, Real.Output);
+  EXPECT_EQ(Here.Errors, Real.Errors);
+  EXPECT_EQ(Here.Files, Real.Files);
+  EXPECT_GE(Real_Seconds, 4.9);
+  EXPECT_LT(Here_Seconds, 2.5);
+}
 
 TEST(Runner_Pipe, FeedsInputCollectsOutputAndFiles) {
   Test_Support::Scratch_Dir Dir;

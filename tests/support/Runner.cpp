@@ -1,11 +1,14 @@
 #include "tests/support/Runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,26 +16,82 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "door/Driver.h"
+#include "platform/Console.h"
+#include "platform/Directory.h"
+
 namespace Test_Support {
 
-bool Real_Delays = false;
 Account_Type Account;
+long long File_Size_Limit = 0;
 
 void Prepare_Environment() {
   if (!getenv("VANTORIX_LOG")) setenv("VANTORIX_LOG", "/dev/null", 1);
-  if (Real_Delays) return;
-  setenv("LD_PRELOAD", VANTORIX_NO_DELAY, 1);
-  // A sanitized door wants its runtime first; the preloaded library has no
-  // instrumentation, so the order does not matter.
-  const char* Old = getenv("ASAN_OPTIONS");
-  std::string Options = Old ? std::string(Old) + ":" : "";
-  setenv("ASAN_OPTIONS", (Options + "verify_asan_link_order=0").c_str(), 1);
+}
+
+namespace {
+
+// The descriptors an exec would close: every one above 2 marked close-on-exec.
+void Close_On_Exec_Descriptors() {
+  std::vector<int> Marked;
+  if (DIR* Fds = opendir("/proc/self/fd")) {
+    while (const dirent* Entry = readdir(Fds)) {
+      const int Fd = std::atoi(Entry->d_name);
+      const int Flags = Fd > 2 && Fd != dirfd(Fds) ? fcntl(Fd, F_GETFD) : -1;
+      if (Flags >= 0 && (Flags & FD_CLOEXEC)) Marked.push_back(Fd);
+    }
+    closedir(Fds);
+  }
+  for (int Fd : Marked) close(Fd);
+}
+
+// The door's main function in this child, started as a fresh program would
+// be, on the test's clock.
+[[noreturn]] void Run_Door_Here(std::vector<char*>& Argv) {
+  // An account's id change left the process undumpable, which an exec would
+  // have undone: the sanitizers' leak check at exit needs it dumpable.
+  prctl(PR_SET_DUMPABLE, 1);
+  // The directories this process opened before (a test reading a board with
+  // the door's own code) are not the door's: a spare work file among them
+  // would go too, but no test leaves one behind.
+  Directory::Forget_All();
+  Console::Reset();
+  Close_On_Exec_Descriptors();
+  Install_Test_Clock(Door_Clock);
+  std::exit(Vantorix::Run(static_cast<int>(Argv.size()) - 1, Argv.data()));
+}
+
+}  // namespace
+
+void Become(const std::string& Directory, const std::string& Program, const std::vector<std::string>& Arguments) {
+  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM}) signal(Signal, SIG_DFL);
+  sigset_t None;
+  sigemptyset(&None);
+  sigprocmask(SIG_SETMASK, &None, nullptr);
+  if (File_Size_Limit > 0) {
+    const rlimit Limit{static_cast<rlim_t>(File_Size_Limit), static_cast<rlim_t>(File_Size_Limit)};
+    if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(124);
+  }
+  if (Account.Uid != 0 && (setgroups(Account.Groups.size(), Account.Groups.data()) != 0 ||
+                           setgid(Account.Gid) != 0 || setuid(Account.Uid) != 0))
+    _exit(125);
+  if (chdir(Directory.c_str()) != 0) _exit(126);
+  Prepare_Environment();
+  std::string Name = Program == In_Process_Door ? "vantorix" : Program;
+  std::vector<char*> Argv{Name.data()};
+  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  if (Program == In_Process_Door) Run_Door_Here(Argv);
+  execv(Program.c_str(), Argv.data());
+  _exit(127);
 }
 
 namespace {
@@ -47,26 +106,6 @@ int Milliseconds_Until(double Deadline) {
   double Left = Deadline - Seconds_Now();
   if (Left <= 0) return 0;
   return static_cast<int>(Left * 1000) + 1;
-}
-
-// In the child: the dispositions and mask a fresh program expects, then exec.
-[[noreturn]] void Exec(const std::string& Directory, const std::string& Program,
-                       const std::vector<std::string>& Arguments) {
-  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ}) signal(Signal, SIG_DFL);
-  sigset_t None;
-  sigemptyset(&None);
-  sigprocmask(SIG_SETMASK, &None, nullptr);
-  if (Account.Uid != 0 && (setgroups(Account.Groups.size(), Account.Groups.data()) != 0 ||
-                           setgid(Account.Gid) != 0 || setuid(Account.Uid) != 0))
-    _exit(125);
-  if (chdir(Directory.c_str()) != 0) _exit(126);
-  Prepare_Environment();
-  std::vector<char*> Argv;
-  Argv.push_back(const_cast<char*>(Program.c_str()));
-  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
-  Argv.push_back(nullptr);
-  execv(Program.c_str(), Argv.data());
-  _exit(127);
 }
 
 void Record_Status(Exit_Type& Exit, int Status) {
@@ -143,6 +182,7 @@ Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input
   int In[2], Out[2], Err[2];
   if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);  // a child that runs the door in-process must not write this process's buffers
   pid_t Pid = fork();
   if (Pid < 0) throw std::runtime_error("fork failed");
   if (Pid == 0) {
@@ -150,7 +190,7 @@ Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input
     dup2(In[0], 0);
     dup2(Out[1], 1);
     dup2(Err[1], 2);
-    Exec(Directory, Program, Arguments);
+    Become(Directory, Program, Arguments);
   }
   setpgid(Pid, Pid);
   close(In[0]);
@@ -218,13 +258,14 @@ void Pty_Start(Pty_Session_Type& Session, const std::string& Directory, const st
   fcntl(Session.Master, F_SETFD, FD_CLOEXEC);
   fcntl(Session.Slave, F_SETFD, FD_CLOEXEC);
   tcgetattr(Session.Slave, &Session.Before);
+  std::fflush(nullptr);
   Session.Pid = fork();
   if (Session.Pid < 0) throw std::runtime_error("fork failed");
   if (Session.Pid == 0) {
     close(Session.Master);
     int Slave = dup(Session.Slave);  // login_tty's dup2 clears the close-on-exec flag
     if (login_tty(Slave) != 0) _exit(125);
-    Exec(Directory, Program, Arguments);
+    Become(Directory, Program, Arguments);
   }
   Session.Running = true;
   Set_Nonblocking(Session.Master);

@@ -22,26 +22,45 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Test_Clock.h"
+
 namespace Test_Support {
 
-// False (the default): the programs started here skip the door's five-second
-// wait of a failure path. A test that times the wait sets it true.
-extern bool Real_Delays;
+// The program the runners start by default: the door, run in the child they
+// fork, without an exec. The child does what an exec would do to it (the
+// close-on-exec descriptors closed, the door's module state of this process
+// dropped), installs Door_Clock (Test_Clock.h: the failure path's five
+// seconds pass at once) and runs the door's main function. Any other Program
+// is exec'd as it is: VANTORIX_BINARY is the door itself with the system's
+// clock, for the tests of the real program, of the real delay and of the
+// real minute, and for those that measure the door's own memory.
+inline const std::string In_Process_Door = "(the door, in-process)";
 
-// In a child about to exec: its environment as Real_Delays says, and the
-// SysOp's log in /dev/null unless the test set VANTORIX_LOG (to "" for
-// syslog), so that no run depends on the machine's syslog socket.
+// In a child about to run its program: the SysOp's log in /dev/null unless
+// the test set VANTORIX_LOG (to "" for syslog), so that no run depends on the
+// machine's syslog socket.
 void Prepare_Environment();
 
 // The account that the programs started here run as; Uid 0 (the default) is
 // the test's own. The suite runs as root, so a test of nodes under different
-// accounts sets another, which the child takes before its exec.
+// accounts sets another, which the child takes before its program runs.
 struct Account_Type {
   uid_t Uid = 0;
   gid_t Gid = 0;
   std::vector<gid_t> Groups;  // the supplementary groups
 };
 extern Account_Type Account;
+
+// The limit of the size of every file the programs started here write
+// (RLIMIT_FSIZE), in bytes; 0 (the default) is none. SIGXFSZ is left at its
+// default: the door itself must turn the limit into a failed write.
+extern long long File_Size_Limit;
+
+// In a forked child whose fds 0, 1 and 2 are in place: the dispositions and
+// mask a fresh program expects, Account, File_Size_Limit, Directory as the
+// working directory and the environment, then Program (see In_Process_Door).
+[[noreturn]] void Become(const std::string& Directory, const std::string& Program,
+                         const std::vector<std::string>& Arguments);
 
 // How a child ended.
 struct Exit_Type {
@@ -50,7 +69,9 @@ struct Exit_Type {
   bool Signalled = false;   // killed by Signal (not counting our kill after a timeout)
   int Signal = 0;
   bool Timed_Out = false;   // did not end in time and was killed
-  long Peak_KiB = 0;        // Wait_For: its peak resident memory
+  // Wait_For: its peak resident memory. That of a door run in-process counts
+  // what it shares of the test's own: the door's own is VANTORIX_BINARY's.
+  long Peak_KiB = 0;
 };
 
 struct Run_Result_Type : Exit_Type {
@@ -65,7 +86,7 @@ struct Run_Result_Type : Exit_Type {
 // Input and then closed, stdout and stderr collected. After Timeout_Seconds
 // the child (its whole process group) is killed and Timed_Out set.
 Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input,
-                          const std::string& Program = VANTORIX_BINARY,
+                          const std::string& Program = In_Process_Door,
                           const std::vector<std::string>& Arguments = {}, double Timeout_Seconds = 60);
 
 // Every regular file under Directory but the directories' lock files, as in
@@ -89,9 +110,10 @@ struct Pty_Session_Type : Exit_Type {
   ~Pty_Session_Type();
 };
 
-// Starts Program in Directory on a fresh terminal (in its default cooked mode).
+// Starts Program (the door by default) in Directory on a fresh terminal (in
+// its default cooked mode).
 void Pty_Start(Pty_Session_Type& Session, const std::string& Directory,
-               const std::string& Program = VANTORIX_BINARY,
+               const std::string& Program = In_Process_Door,
                const std::vector<std::string>& Arguments = {});
 
 // Types Bytes on the terminal.

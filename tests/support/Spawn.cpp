@@ -1,12 +1,12 @@
 #include "tests/support/Spawn.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 namespace Test_Support {
@@ -23,22 +23,16 @@ void Redirect(const std::string& Path, int Flags, int Target) {
 pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
             const std::string& Output_Path, const std::string& Errors_Path,
             const std::string& Program) {
+  std::fflush(nullptr);  // a child that runs the door in-process must not write this process's buffers
   pid_t Pid = fork();
   if (Pid < 0) throw std::runtime_error("fork failed");
   if (Pid == 0) {
     setpgid(0, 0);
-    for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ}) signal(Signal, SIG_DFL);
-    sigset_t None;
-    sigemptyset(&None);
-    sigprocmask(SIG_SETMASK, &None, nullptr);
     if (chdir(Directory.c_str()) != 0) _exit(126);
     Redirect(Input_Path, O_RDONLY, 0);
     Redirect(Output_Path, O_WRONLY | O_CREAT | O_TRUNC, 1);
     Redirect(Errors_Path, O_WRONLY | O_CREAT | O_TRUNC, 2);
-    Prepare_Environment();
-    char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
-    execv(Program.c_str(), Argv);
-    _exit(127);
+    Become(".", Program, {});
   }
   setpgid(Pid, Pid);
   return Pid;

@@ -20,7 +20,7 @@ namespace Test_Support {
 // make them absolute or relative to Directory.
 pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
             const std::string& Output_Path, const std::string& Errors_Path,
-            const std::string& Program = VANTORIX_BINARY);
+            const std::string& Program = In_Process_Door);
 
 // Waits for the child to end (retrying on EINTR) and says how, with its peak memory.
 Exit_Type Wait_For(pid_t Pid);
