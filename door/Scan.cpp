@@ -34,8 +34,11 @@ constexpr char Time_Separator = ':';
 // all of its events in it. Bounded so that its console lines stay few and
 // the old records it may keep open for long lines stay within the
 // descriptors a process has.
-constexpr std::size_t Batch_Events = 8192;
-constexpr std::size_t Batch_Records = 512;
+constexpr std::size_t Batch_Events = 8192;  // few batches (each one syncfs) on a large log
+constexpr std::size_t Batch_Records = 512;  // half the usual limit of 1024 descriptors
+
+// The length of Vantorix.Log's time, "YYYY/MM/DD HH:MM:SS.CC".
+constexpr std::size_t Time_Length = 22;
 
 std::string Seconds_Since(std::chrono::steady_clock::time_point Start) {
   char Text[32];
@@ -74,7 +77,7 @@ std::string Without_Trailing_Blanks(std::string Text) {
 // reading needs it: a long line gives its first columns and its last eight.
 std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
   if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
-  std::string Form = Line.Head.substr(0, 64);
+  std::string Form = Line.Head.substr(0, 64);  // more than a header's reading needs of its start
   Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed,
                    [&Form](std::string_view Part) { Form += Part; });
   return Form;
@@ -156,7 +159,7 @@ void Add_Event(Batch_Type& Batch, const Night_Type& Night, const std::string& Li
     TextZND::Put_Line(Console::Printable(File_Name) + ":  not a valid file name; not recorded.");
     return;
   }
-  const char Event = Column(Line, Closer + 16);
+  const char Event = Column(Line, Closer + 16);  // after the "]" (column Closer + 14) and a blank
   std::string Entry = Current_User;
   Entry += Event == 'U' ? 'U' : ' ';
   Entry += Event == 'd' ? 'D' : ' ';
@@ -360,10 +363,10 @@ void Update_Log(Night_Type& Night) {
     Files::Line_Type First_Line;
     const bool Read = Files::Next_Line(File, First_Line);
     Files::Close(File);
-    if (Read && First_Line.Trimmed == 22) {
+    if (Read && First_Line.Trimmed == Time_Length) {
       try {
-        Last_Scan_Time = TimeZN::Value(First_Line.Head.substr(0, 22));
-        Log_Time = First_Line.Head.substr(0, 22);
+        Last_Scan_Time = TimeZN::Value(First_Line.Head.substr(0, Time_Length));
+        Log_Time = First_Line.Head.substr(0, Time_Length);
       } catch (const Range_Error_Type&) {
       } catch (const Time_Error_Type&) {
       }

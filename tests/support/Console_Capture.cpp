@@ -9,8 +9,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "lib/StriZN.h"
 #include "platform/Console.h"
 #include "platform/Directory.h"
+#include "platform/Files.h"
 
 namespace Test_Support {
 
@@ -88,6 +90,19 @@ Scratch_Dir::~Scratch_Dir() {
   std::filesystem::current_path(Old, Ignored);
   std::filesystem::remove_all(Path, Ignored);
   Directory::Forget_All();
+}
+
+bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
+  Text.clear();
+  try {
+    Files::Text_File_Type File;
+    Files::Open(File, StriZN::Trim_Right(File_Name));
+    while (!Files::End_Of_File(File)) Text += StriZN::Upper_Case(Files::Get_Line(File));
+    return true;
+  } catch (const std::exception&) {
+    Text.clear();
+    return false;
+  }
 }
 
 }  // namespace Test_Support

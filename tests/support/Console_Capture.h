@@ -32,4 +32,9 @@ void Write_File(const std::string& Path, const std::string& Bytes);
 std::string Read_File(const std::string& Path);
 bool File_Exists(const std::string& Path);
 
+// The whole text of the file named Trim_Right (File_Name) as the door reads
+// text, its lines joined and upper-cased: what FileZN::Scan without case
+// searches, in one string. False (Text empty) when the file cannot be read.
+bool Joined_Text_Upper(const std::string& File_Name, std::string& Text);
+
 }  // namespace Test_Support
