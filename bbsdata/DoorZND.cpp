@@ -14,8 +14,8 @@ namespace DoorZND {
 
 namespace {
 
-constexpr int Buffer_Size = 60;
-constexpr int Max_Line = 32767;
+constexpr int Buffer_Size = 60;   // a line's text fields hold 60 characters; the rest is skipped
+constexpr int Max_Line = 32767;   // lines are counted in a 16-bit integer
 
 // The integer written in the first Last characters of the buffer, within Lo..Hi.
 std::int64_t Number(const std::string& Buffer, int Last, std::int64_t Lo, std::int64_t Hi) {

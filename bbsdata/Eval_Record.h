@@ -21,7 +21,8 @@ inline const std::string FileUser_Dir = "FileUser\\";
 constexpr int Entry_Width = 28;
 constexpr int Name_Width = 25;
 
-// Votes a file needs before its rating is the plain share of Yes votes.
+// Votes a file needs before its rating is the plain share of Yes votes: the
+// setting of Vantorix.Cfg, 30 (its default) until that is read.
 inline int Bias_Count = 30;
 
 // A name from outside that may name a record: one of the 8.3 form that the
@@ -37,7 +38,9 @@ char Column(const std::string& Line, int Column);
 bool Is_Callers_Line(const std::string& Line, const std::string& Caller);
 
 // Unlocked readers read a record again when another node replaced it meanwhile
-// (Files::Still_Current), this many times at most.
+// (Files::Still_Current), this many times at most: each replacement is a
+// rewrite by another node (a vote, a batch of its scan), so four readings
+// overtaken in a row do not happen on a real board; the last one then stands.
 constexpr int Reading_Attempts = 4;
 
 // The share of Yes among the Yes and No votes, every vote missing below the

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "bbsdata/WC_File_Database.h"
 #include "bbsdata/WC_Type.h"
 #include "door/Check_Parts.h"
 #include "lib/StriZN.h"
@@ -69,8 +70,8 @@ void Check_MakeWild(Findings_Type& Findings) {
 
 // The listing's own pass over the file database.
 void Check_File_Database(Findings_Type& Findings) {
-  const std::string& Name = AllFiles::All_Files_Name;
-  const std::size_t Record = AllFiles::File_Entry_Size;
+  const std::string& Name = WC_Type::All_Files_Name;
+  const std::size_t Record = WC_Type::File_Entry_Record_Size;
   std::uint64_t Size = 0;
   try {
     if (!Size_Of(Name, Size)) {
@@ -118,8 +119,8 @@ void Check_File_Database(Findings_Type& Findings) {
 
 // The area names, read as the report reads them; the report needs one per area.
 void Check_Area_Names(Findings_Type& Findings) {
-  const std::string& Name = AllFiles::File_Area_Name;
-  const std::size_t Record = AllFiles::File_Area_Size;
+  const std::string& Name = WC_Type::File_Area_Name;
+  const std::size_t Record = WC_Type::File_Area_Record_Size;
   std::uint64_t Size = 0;
   try {
     if (!Size_Of(Name, Size)) {

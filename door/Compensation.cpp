@@ -17,7 +17,7 @@ namespace Vantorix {
 
 namespace {
 
-constexpr std::int64_t Account_Max = 32767;
+constexpr std::int64_t Account_Max = 32767;  // Downloads is the account's 16-bit count
 
 // Right-justified in Width characters, wider when the number needs it: the
 // screen must never fail on a large count.

@@ -13,7 +13,7 @@ namespace Vantorix {
 
 namespace {
 
-constexpr std::size_t File_Name_Width = 12;
+constexpr std::size_t File_Name_Width = 12;  // an 8.3 name: eight, a dot and three
 const std::string Pause_Prompt = "Please press ENTER to continue...";
 
 std::string Asked_File_Name(const std::string& Selected) {

@@ -30,8 +30,11 @@ const std::string Blank_Name(Name_Width, ' ');
 // all of its events in it. Bounded so that its console lines stay few and
 // the old records it may keep open for long lines stay within the
 // descriptors a process has.
-constexpr std::size_t Batch_Events = 8192;
-constexpr std::size_t Batch_Records = 512;
+constexpr std::size_t Batch_Events = 8192;  // few batches (each one syncfs) on a large log
+constexpr std::size_t Batch_Records = 512;  // half the usual limit of 1024 descriptors
+
+// The length of Vantorix.Log's time, "YYYY/MM/DD HH:MM:SS.CC".
+constexpr std::size_t Time_Length = 22;
 
 std::string Seconds_Since(std::chrono::steady_clock::time_point Start) {
   char Text[32];

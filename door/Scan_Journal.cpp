@@ -15,10 +15,13 @@ namespace Scan_Journal {
 namespace {
 
 const char Journal_Name[] = ".Vantorix-Scan.Jnl";
-constexpr std::size_t Time_Length = 22;
-constexpr std::size_t Token_Length = 16;
+constexpr std::size_t Time_Length = 22;   // "YYYY/MM/DD HH:MM:SS.CC"
+constexpr std::size_t Token_Length = 16;  // a 64-bit random number in hexadecimal
+// Three times and the token, each but the last followed by a blank.
 constexpr std::size_t Header_Length = 3 * (Time_Length + 1) + Token_Length;
+// The letter and a blank, 10 digits of lines, a blank, 20 of bytes, a blank, 16 of hash.
 constexpr std::size_t Point_Length = 2 + 10 + 1 + 20 + 1 + 16;
+constexpr std::uint64_t Hash_Prime = 1099511628211ull;  // the 64-bit FNV prime
 // No line of a journal is longer: a longer one is no journal's.
 constexpr std::size_t Longest_Line = 128;
 const std::string No_Time(Time_Length, '-');
@@ -132,7 +135,7 @@ void Append(Journal_Type& Journal, const std::string& Line) {
 
 std::uint64_t Hash_More(std::uint64_t Hash, const char* Bytes, std::size_t Count) {
   for (std::size_t I = 0; I < Count; ++I)
-    Hash = (Hash ^ static_cast<unsigned char>(Bytes[I])) * 1099511628211ull;
+    Hash = (Hash ^ static_cast<unsigned char>(Bytes[I])) * Hash_Prime;
   return Hash;
 }
 
@@ -239,7 +242,7 @@ void Begin(Journal_Type& Journal, const std::string& Previous_Time, const std::s
 void Mark_Batch(Journal_Type& Journal, const Point_Type& Batch) { Append(Journal, Point_Line('B', Batch)); }
 
 void Mark_Writing(Journal_Type& Journal, const Files::Work_File_Type& Work, const std::string& Name) {
-  char Inode[24];
+  char Inode[24];  // 20 digits and the NUL
   std::snprintf(Inode, sizeof Inode, "%020" PRIu64, Work.Inode);
   Append(Journal, "W " + std::string(Inode) + " " + Work.Name + " " + Name + "\r\n");
 }

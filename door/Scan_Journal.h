@@ -46,7 +46,8 @@
 
 namespace Scan_Journal {
 
-// The hash of a log's bytes, fed in pieces from Hash_Start on.
+// The hash of a log's bytes, fed in pieces from Hash_Start on (64-bit FNV-1a,
+// whose offset basis it is).
 constexpr std::uint64_t Hash_Start = 14695981039346656037ull;
 std::uint64_t Hash_More(std::uint64_t Hash, const char* Bytes, std::size_t Count);
 

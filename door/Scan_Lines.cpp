@@ -50,7 +50,7 @@ bool Is_File_Line(const std::string& Head) { return Head.compare(0, File_Line_Pr
 
 std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
   if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
-  std::string Form = Line.Head.substr(0, 64);
+  std::string Form = Line.Head.substr(0, 64);  // more than a header's reading needs of its start
   Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed, [&Form](std::string_view Part) { Form += Part; });
   return Form;
 }
@@ -86,7 +86,7 @@ std::string File_Line_Name(const std::string& Line, char& Event) {
   const std::string Name_Columns = Columns(Line, 15, 26);
   int Closer = StriZN::Locate(Bracket_Closer, Name_Columns, 1);
   if (Closer == 0) Closer = 13;
-  Event = Column(Line, Closer + 16);
+  Event = Column(Line, Closer + 16);  // after the "]" (column Closer + 14) and a blank
   // A short line leaves blanks in the name columns; a DOS name never ends in one.
   return Without_Trailing_Blanks(Name_Columns.substr(0, static_cast<std::size_t>(Closer - 1)));
 }

@@ -15,9 +15,10 @@ namespace Vantorix {
 
 namespace {
 
+// The settings of a board whose Vantorix.Cfg gives none (the manual's defaults).
 constexpr double Default_Compensation = 1.1;
 constexpr int Default_Bias_Count = 30;
-constexpr int Default_Idle_Limit = 5;
+constexpr int Default_Idle_Limit = 5;  // minutes
 
 // Each conversion gives false when the line holds no such setting.
 bool Compensation_Of(const std::string& Line, double& Value) {

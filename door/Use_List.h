@@ -13,7 +13,7 @@
 
 namespace Vantorix {
 
-constexpr int Record_Name_Width = 12;
+constexpr int Record_Name_Width = 12;  // an 8.3 name, blank-padded as the walks give it
 
 struct Use_List_Type {
   // Upper-cased name -> position (from 1) of its first occurrence in the text.

@@ -142,10 +142,11 @@ void All_Files(const std::string& Input) {
       Expected_Listing(Parts[0], With_Area_Names ? &Parts[1] : nullptr, Areas);
 
   bool Finished = true;
+  AllFiles::Tally_Type Tally;
   {
     Fuzz_Support::Console_Feed_Type Console;
     try {
-      AllFiles::Build_Listing();
+      AllFiles::Build_Listing(Tally);
     } catch (const Failure_Type&) {
       Finished = false;
     }
@@ -159,6 +160,9 @@ void All_Files(const std::string& Input) {
             Name != "AllFiles.Dat"),
           "the listing left its work file " + Name);
   Check_Report(Expected);
+  std::size_t Listed = 0;
+  for (const std::vector<std::string>& Names : Expected.Names) Listed += Names.size();
+  Check(Tally.Files_Listed == static_cast<long>(Listed), "the tally does not count the files listed");
 }
 
 }  // namespace Fuzz_Targets

@@ -17,6 +17,7 @@
 #include "platform/Failures.h"
 #include "lib/FileZN.h"
 #include "lib/TimeZN.h"
+#include "tests/support/Console_Capture.h"
 
 namespace Fuzz_Targets {
 
@@ -238,7 +239,7 @@ void Use_List(const std::string& Input) {
   Vantorix::Use_List_Type List;
   Vantorix::Read_Use_List("Vantorix.Use", Names, List);
   std::string Text;
-  Check(FileZN::Joined_Text_Upper("Vantorix.Use", Text), "Vantorix.Use could not be read");
+  Check(Test_Support::Joined_Text_Upper("Vantorix.Use", Text), "Vantorix.Use could not be read");
   for (const std::string& Name : Names) {
     const std::int64_t Scanned = FileZN::Scan("Vantorix.Use", Name, false);
     Check(Vantorix::Scan_Result(List, Name) == Scanned,

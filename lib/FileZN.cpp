@@ -58,17 +58,4 @@ std::int32_t Scan(const std::string& File_Name, const std::string& Search, bool 
   }
 }
 
-bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
-  Text.clear();
-  try {
-    Files::Text_File_Type File;
-    Files::Open(File, StriZN::Trim_Right(File_Name));
-    while (!Files::End_Of_File(File)) Text += StriZN::Upper_Case(Files::Get_Line(File));
-    return true;
-  } catch (const std::exception&) {
-    Text.clear();
-    return false;
-  }
-}
-
 }  // namespace FileZN

@@ -73,6 +73,7 @@ bool Too_Large(const std::string& From, std::size_t Int_First, std::size_t Point
     Order = -static_cast<long>(Lead - Point);
   long Power = 0;
   for (std::size_t I = Exp_First; I < End; ++I)
+    // Capped far beyond any double's exponent, so that no digit string overflows it.
     if (Is_Digit(From[I])) Power = std::min(Power * 10 + (From[I] - '0'), 1000000L);
   if (Exp_First < End && From[Exp_First] == '-') Power = -Power;
   return Order + Power > 0;

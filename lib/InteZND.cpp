@@ -11,6 +11,7 @@ namespace InteZND {
 
 namespace {
 
+// The range of the numbers asked: a 16-bit count, as the board's files hold them.
 constexpr int Type_First = 0;
 constexpr int Type_Last = 32767;
 

@@ -1,5 +1,7 @@
 // Console text output and line input: every screen line goes through here.
-// The line end is LF CR; each Put of a string and each Put_Line is one write.
+// The line end is LF CR. Output is gathered by Console::Write into large
+// writes, made before the door reads, polls, sleeps or ends (and at the next
+// output once the oldest byte waited 50 ms); a write error is ignored.
 #pragma once
 
 #include <string>

@@ -11,7 +11,7 @@ namespace TimeZN {
 
 namespace {
 
-constexpr std::int64_t Units_Per_Second = 16384;
+constexpr std::int64_t Units_Per_Second = 16384;  // Date_Time_Type's unit
 constexpr std::int64_t Days_Per_Cycle = 4 * 365 + 1;  // 1901 starts a cycle; its fourth year leaps
 const std::string Template = "YYYY/MM/DD HH:MM:SS.CC";
 
@@ -198,6 +198,7 @@ Time_Text_Type Standardize(const std::string& Text) {
 
 Date_Time_Type Reading_Value(const Clock::Reading_Type& Reading) {
   std::int64_t Seconds = Reading.Hour * 3600 + Reading.Minute * 60 + Reading.Second;
+  // A hundredth is 10000000 ns and a unit 61035 ns, 1/16384 s to the nanosecond.
   std::int64_t Units = Seconds * Units_Per_Second +
                        static_cast<std::int64_t>(Reading.Hundredths) * 10000000 / 61035;
   return Date_Time_Type{Day_Number(Reading.Year, Reading.Month, Reading.Day),

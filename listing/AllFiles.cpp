@@ -19,7 +19,7 @@ void Stop_If_Asked() {
   if (Console::Caller_Gone()) throw Failure_Type("stopped by SIGHUP or SIGTERM, or its console stopped taking output");
 }
 
-void Build_Listing() {
+void Build_Listing(Tally_Type& Tally) {
   Console::Std_Put("Loading MakeWild.Dat...");
   WC_Type::WC_MakeWild_Type Config;
   try {
@@ -36,7 +36,7 @@ void Build_Listing() {
     Index_Files(Area_Count, Index);
     for (int Area = 1; Area <= Area_Count; ++Area) {
       Stop_If_Asked();
-      Extract_Area(Area, Index);
+      Extract_Area(Area, Index, Tally);
       Sort_Area(Area);
     }
   }
@@ -47,10 +47,10 @@ void Build_Listing() {
 
 bool Generate() {
   const auto Started = std::chrono::steady_clock::now();
-  Files_Listed = 0;
+  Tally_Type Tally;
   std::string Outcome = "completed";
   try {
-    Build_Listing();
+    Build_Listing(Tally);
   } catch (...) {
     Sysop_Log::Failed("listing");
     Outcome = "could not be finished; the last complete AllFiles.Txt stays";
@@ -62,7 +62,7 @@ bool Generate() {
   char Seconds[32];
   std::snprintf(Seconds, sizeof Seconds, "%.2f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
-  Sysop_Log::Note("listing: " + std::to_string(Files_Listed) + " files listed in " + Seconds + " s; " + Outcome);
+  Sysop_Log::Note("listing: " + std::to_string(Tally.Files_Listed) + " files listed in " + Seconds + " s; " + Outcome);
   return Outcome == "completed";
 }
 

@@ -2,11 +2,12 @@
 // fixed-column line per file, into All<nnnnn>.Pre, sorted by rating into
 // All<nnnnn>.Txt.
 //
-// AllFiles.Dat is read from disk once per job: Index_Files passes over it and
-// notes, per area, the positions of the records that the area's own pass over
-// the file would handle, up to and including the one it would fail on, so that
-// Extract_Area reads back only those records and fails exactly where, and with
-// exactly the files and messages that, a full pass per area would.
+// AllFiles.Dat (its layout in bbsdata/WC_File_Database.h) is read from disk
+// once per job: Index_Files passes over it and notes, per area, the positions
+// of the records that the area's own pass over the file would handle, up to and
+// including the one it would fail on, so that Extract_Area reads back only
+// those records and fails exactly where, and with exactly the files and
+// messages that, a full pass per area would.
 //
 // Work-file line (columns from 1):
 //   1-12  file name, blank-filled          13-20  rating, Fore 2 Aft 5
@@ -23,10 +24,9 @@
 #include <string>
 #include <vector>
 
-namespace AllFiles {
+#include "listing/AllFiles.h"
 
-inline const std::string All_Files_Name = "AllFiles.Dat";
-inline constexpr std::size_t File_Entry_Size = 316;
+namespace AllFiles {
 
 // "All", the area as five digits with leading zeros, then Extension (".Pre").
 std::string Work_File_Name(int Area, const std::string& Extension);
@@ -48,10 +48,11 @@ struct File_Index_Type {
 // be opened.
 void Index_Files(int Area_Count, File_Index_Type& Index);
 
-// Writes All<nnnnn>.Pre from the indexed records of Area and forgets them.
-// The failure of a bad record (or of area 1's failed read) is raised after the
-// lines of the records before it; the work file keeps what was written.
-void Extract_Area(int Area, File_Index_Type& Index);
+// Writes All<nnnnn>.Pre from the indexed records of Area and forgets them,
+// counting each file written in Tally. The failure of a bad record (or of area
+// 1's failed read) is raised after the lines of the records before it, which
+// Tally counts; the work file keeps what was written.
+void Extract_Area(int Area, File_Index_Type& Index, Tally_Type& Tally);
 
 // Sorts All<nnnnn>.Pre into All<nnnnn>.Txt by the text from column 13,
 // descending, and deletes the .Pre file, reporting both statuses.

@@ -1,15 +1,16 @@
 #include "listing/Report.h"
 
-#include "bbsdata/WC_Type.h"
 #include "bbsdata/Product.h"
+#include "bbsdata/WC_File_Database.h"
+#include "bbsdata/WC_Type.h"
 #include "lib/DiskZND.h"
-#include "platform/Failures.h"
 #include "lib/StriZN.h"
 #include "lib/TimeZN.h"
 #include "listing/AllFiles.h"
 #include "listing/Extract.h"
 #include "platform/Console.h"
 #include "platform/Dos_Error.h"
+#include "platform/Failures.h"
 #include "platform/Files.h"
 
 namespace AllFiles {
@@ -17,9 +18,8 @@ namespace AllFiles {
 namespace {
 
 const std::string Indent = "     ";
-const std::string Frame = Indent + std::string(70, '=');
 constexpr std::size_t First_Part = 70;  // work-file columns on a file's first line
-constexpr std::size_t Area_Name_Width = 31;
+const std::string Frame = Indent + std::string(First_Part, '=');  // as wide as a file's first line
 
 // The board's name and telephone come from MakeWild.Dat: a control byte in
 // them (a line end, an ESC) is a blank, as in every text field of the listing.
@@ -51,7 +51,8 @@ void Write_Area(Files::Text_File_Type& Report, int Area, bool Have_Names,
   Files::Put(Report, Indent + "File Area " + Digits + ":  ");
   if (Have_Names) {
     const WC_Type::Byte_Array Record = Files::Read_Record(Names);
-    WC_Type::Put_Line(Report, WC_Type::Slice(Record, 0, Area_Name_Width), true);
+    const WC_Type::Field_Place_Type& Name = WC_Type::Area_Field::Area_Name;
+    WC_Type::Put_Line(Report, WC_Type::Slice(Record, Name.Offset, Name.Width), true);
   } else {
     Files::Put_Line(Report, "");
   }
@@ -81,7 +82,7 @@ void Write_Report(int Area_Count, const std::string& BBS_Name, const std::string
   Files::Create_Replacement(Report, Report_Name, Files::Durability_Type::AT_CLOSE);
   Write_Heading(Report, BBS_Name, Telephone);
   try {
-    Files::Open_Records(Names, File_Area_Name, File_Area_Size);
+    Files::Open_Records(Names, WC_Type::File_Area_Name, WC_Type::File_Area_Record_Size);
     Have_Names = true;
   } catch (...) {
     Console::Std_Put_Line("FileArea.Dat is not in the working directory.");

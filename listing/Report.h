@@ -1,5 +1,6 @@
 // The listing report: AllFiles.Txt from the sorted work files All<nnnnn>.Txt
-// of every area, each area headed by its name from FileArea.Dat.
+// of every area, each area headed by its name from FileArea.Dat (its layout
+// in bbsdata/WC_File_Database.h).
 //
 //   heading: the time of creation (to the minute), the BBS (a control byte
 //            of its name or telephone written as a blank), the banner
@@ -13,8 +14,6 @@
 namespace AllFiles {
 
 inline const std::string Report_Name = "AllFiles.Txt";
-inline const std::string File_Area_Name = "FileArea.Dat";
-inline constexpr std::size_t File_Area_Size = 119;
 
 // Writes AllFiles.Txt for areas 1..Area_Count and deletes each area's work
 // file once copied. Range_Error_Type, before anything is written, for an

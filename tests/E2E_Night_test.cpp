@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "bbsdata/WC_File_Database.h"
 #include "door/Scan_Journal.h"
 #include "platform/Files.h"
 #include "tests/Fault_Fixture.h"
@@ -310,6 +312,36 @@ TEST(Night, SysopsLogHoldsVotesPurgesAndSettingsThatFellBack) {
       << Logged;
   EXPECT_EQ(Run.Output.find("setting:"), std::string::npos);
   EXPECT_EQ(Run.Output.find("vote:"), std::string::npos);
+}
+
+// The listing's line in the SysOp's log counts the files it listed: every one
+// of a listing that completed; of one that a bad record ended, those written
+// before it.
+TEST(Night, ListingsLineCountsTheFilesListed) {
+  const struct {
+    const char* Name;
+    bool Third_Name_Too_Long;
+    int Status;
+    const char* Line;
+  } Cases[] = {
+      {"complete", false, 0, "listing: 3 files listed in [0-9]+\\.[0-9]{2} s; completed\n"},
+      {"ended by its third record", true, 1,
+       "listing: 2 files listed in [0-9]+\\.[0-9]{2} s; could not be finished; the last complete "
+       "AllFiles\\.Txt stays\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TS::Scratch_Dir Dir;
+    Log_File_Type Log;
+    Write_Listing_Board(3);
+    if (Case.Third_Name_Too_Long) {
+      std::string Database = TS::Read_File("AllFiles.Dat");
+      BF::Patch(Database, 2 * WC_Type::File_Entry_Record_Size + WC_Type::Entry_Field::Filename.Offset, {13});
+      TS::Write_File("AllFiles.Dat", Database);
+    }
+    Expect_Normal_End(Run_Here(""), Case.Status);
+    EXPECT_TRUE(std::regex_search(Log.Text(), std::regex(Case.Line))) << Log.Text();
+  }
 }
 
 }  // namespace

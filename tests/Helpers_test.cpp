@@ -110,13 +110,13 @@ TEST(FileZN_Scan, TrailingBlanksAndNulsOfTheNameAreIgnored) {
   EXPECT_EQ(FileZN::Scan(std::string("Vantorix.Use  \t\0\0", 17), "foo.zip", false), 1);
 }
 
-TEST(FileZN_Joined_Text_Upper, JoinsLinesUpperCased) {
+TEST(Joined_Text_Upper, JoinsLinesUpperCased) {
   Test_Support::Scratch_Dir Dir;
   Test_Support::Write_File("Vantorix.Use", "abc.zip\r\n\r\nXyz.zip\n");
   std::string Text = "old";
-  EXPECT_TRUE(FileZN::Joined_Text_Upper("Vantorix.Use  ", Text));
+  EXPECT_TRUE(Test_Support::Joined_Text_Upper("Vantorix.Use  ", Text));
   EXPECT_EQ(Text, "ABC.ZIPXYZ.ZIP");
-  EXPECT_FALSE(FileZN::Joined_Text_Upper("missing.txt", Text));
+  EXPECT_FALSE(Test_Support::Joined_Text_Upper("missing.txt", Text));
   EXPECT_EQ(Text, "");
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bbsdata/Eval_Record.h"
+#include "bbsdata/Product.h"
 #include "bbsdata/WC_Type.h"
-#include "door/Driver.h"
-#include "door/Records.h"
 #include "platform/Failures.h"
 #include "lib/FloaZND.h"
 #include "lib/InteZND.h"
@@ -97,6 +97,7 @@ struct Outcome_Type {
   bool Failed = false;
   std::string Output;
   Files_Type Files;
+  long Files_Listed = 0;  // as the job's tally counts them
 };
 
 template <typename Job_Type>
@@ -107,11 +108,13 @@ Outcome_Type Run_Job(const Board_Type& Board, Job_Type Job, bool Without_All_Fil
   Outcome_Type Outcome;
   {
     TS::Console_Capture Cap;
+    AllFiles::Tally_Type Tally;
     try {
-      Job();
+      Job(Tally);
     } catch (const Failure_Type&) {
       Outcome.Failed = true;
     }
+    Outcome.Files_Listed = Tally.Files_Listed;
     Outcome.Output = Cap.Output();
   }
   Outcome.Files = TS::Directory_Files(".");
@@ -121,7 +124,8 @@ Outcome_Type Run_Job(const Board_Type& Board, Job_Type Job, bool Without_All_Fil
 
 // ---- The reference: the job with one full pass over AllFiles.Dat per area ----
 
-void Reference_Extract_Area(int Area) {
+// Counts in Files_Listed each line it writes, also before a failure.
+void Reference_Extract_Area(int Area, long& Files_Listed) {
   char Pre_Name[16];
   std::snprintf(Pre_Name, sizeof Pre_Name, "All%05d.Pre", Area);
   Files::Record_File_Type Dat;
@@ -152,6 +156,7 @@ void Reference_Extract_Area(int Area) {
       WC_Type::Put(Pre, WC_Type::Slice(R, 48, 26), false);
       Files::Put(Pre, " ");
       WC_Type::Put_Line(Pre, WC_Type::Slice(R, 78, 76), true);
+      ++Files_Listed;
     }
   } catch (...) {
     Files::Close(Pre);
@@ -162,7 +167,7 @@ void Reference_Extract_Area(int Area) {
   Files::Close(Dat);
 }
 
-void Reference_Build_Listing() {
+void Reference_Build_Listing(AllFiles::Tally_Type& Tally) {
   Console::Std_Put("Loading MakeWild.Dat...");
   WC_Type::WC_MakeWild_Type Config;
   try {
@@ -174,7 +179,7 @@ void Reference_Build_Listing() {
   Console::Std_Put("MaxFileAreas: ");
   WC_Type::Put_Line(Config.MaxFileAreas);
   for (int Area = 1; Area <= Config.MaxFileAreas; ++Area) {
-    Reference_Extract_Area(Area);
+    Reference_Extract_Area(Area, Tally.Files_Listed);
     AllFiles::Sort_Area(Area);
   }
   const std::string Phone = StriZN::Trim_Right(WC_Type::Convert_Text(Config.Phone));
@@ -189,6 +194,7 @@ void Expect_Same_As_Reference(const Board_Type& Board, const std::string& What,
   EXPECT_EQ(Actual.Failed, Expected.Failed) << What;
   EXPECT_EQ(Actual.Output, Expected.Output) << What;
   EXPECT_EQ(Actual.Files, Expected.Files) << What;
+  EXPECT_EQ(Actual.Files_Listed, Expected.Files_Listed) << What;
 }
 
 Board_Type Five_Areas() {
@@ -244,7 +250,9 @@ TEST(Work_File_Line, EveryFieldStandsInItsColumns) {
 
   AllFiles::File_Index_Type Index;
   AllFiles::Index_Files(1, Index);
-  AllFiles::Extract_Area(1, Index);
+  AllFiles::Tally_Type Tally;
+  Tally.Files_Listed = 7;  // the areas before
+  AllFiles::Extract_Area(1, Index, Tally);
 
   const std::string Uploader = Pad("JOHN SMITH", 25);
   const std::vector<std::string> Expected = {
@@ -262,6 +270,7 @@ TEST(Work_File_Line, EveryFieldStandsInItsColumns) {
       "ABCDEFGH.ZIP" + std::string(" 1.00000") + "     0" + "       1000" + "   0.00 " + Uploader +
           " "};
   EXPECT_EQ(TS::Read_File("All00001.Pre"), Crlf_Lines(Expected));
+  EXPECT_EQ(Tally.Files_Listed, 7 + static_cast<long>(Expected.size()));
   EXPECT_EQ(Expected[1].size(), 71u);
   EXPECT_EQ(Expected[2].size(), 146u);
 }
@@ -324,11 +333,13 @@ TEST(Build_Listing, ConsoleLinesAndReportOfACompleteJob) {
   Lay_Out(Board);
   const std::string Before = TimeZN::Image(TimeZN::Clock_Now()).substr(0, 16);
   std::string Output;
+  AllFiles::Tally_Type Tally;
   {
     TS::Console_Capture Cap;
-    AllFiles::Build_Listing();
+    AllFiles::Build_Listing(Tally);
     Output = Cap.Output();
   }
+  EXPECT_EQ(Tally.Files_Listed, 2);
   const std::string After = TimeZN::Image(TimeZN::Clock_Now()).substr(0, 16);
   EXPECT_EQ(Output,
             "Loading MakeWild.Dat...MaxFileAreas:      2\r\n"
@@ -386,7 +397,8 @@ TEST(Build_Listing, ControlBytesOfTheBoardsNameAndTelephoneAreBlanks) {
     Lay_Out(Board);
     {
       TS::Console_Capture Cap;
-      AllFiles::Build_Listing();
+      AllFiles::Tally_Type Tally;
+      AllFiles::Build_Listing(Tally);
     }
     const std::string Report = TS::Read_File("AllFiles.Txt");
     const std::size_t First_End = Report.find("\r\n");
@@ -422,7 +434,8 @@ TEST(Build_Listing, MakeWildThatDoesNotLoadEndsTheJobOnOneLine) {
     if (!C.Bytes.empty()) TS::Write_File("MakeWild.Dat", C.Bytes);
     TS::Write_File("All00001.Txt", "old");
     TS::Console_Capture Cap;
-    EXPECT_THROW(AllFiles::Build_Listing(), Failure_Type) << C.What;
+    AllFiles::Tally_Type Tally;
+    EXPECT_THROW(AllFiles::Build_Listing(Tally), Failure_Type) << C.What;
     EXPECT_EQ(Cap.Output(), "Loading MakeWild.Dat..." + C.Lines) << C.What;
     EXPECT_EQ(TS::Read_File("All00001.Txt"), "old") << C.What;
     EXPECT_FALSE(TS::File_Exists("AllFiles.Txt")) << C.What;
@@ -436,7 +449,8 @@ TEST(Build_Listing, AreaCountZeroLeavesTheOldListing) {
   TS::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
   TS::Write_File("AllFiles.Txt", "yesterday's listing\r\n");
   TS::Console_Capture Cap;
-  EXPECT_THROW(AllFiles::Build_Listing(), Range_Error_Type);
+  AllFiles::Tally_Type Tally;
+  EXPECT_THROW(AllFiles::Build_Listing(Tally), Range_Error_Type);
   EXPECT_EQ(Cap.Output(), "Loading MakeWild.Dat...MaxFileAreas:      0\r\n");
   EXPECT_EQ(TS::Read_File("AllFiles.Txt"), "yesterday's listing\r\n");
   EXPECT_EQ(TS::Directory_Files(".").size(), 2u);
@@ -650,10 +664,10 @@ TEST(One_Pass, FilesOfAnotherCaseAreRead) {
   Board.Config.MaxFileAreas = 1;
   Board.Entries = {File("CASE.ZIP", 1, "found")};
   Board.Areas = {Board_Fixtures::Named_Area("Mixed")};
-  const Outcome_Type Outcome = Run_Job(Board, [] {
+  const Outcome_Type Outcome = Run_Job(Board, [](AllFiles::Tally_Type& Tally) {
     std::filesystem::rename("AllFiles.Dat", "ALLFILES.DAT");
     std::filesystem::rename("FileArea.Dat", "filearea.dat");
-    AllFiles::Build_Listing();
+    AllFiles::Build_Listing(Tally);
   });
   EXPECT_FALSE(Outcome.Failed);
   ASSERT_EQ(Outcome.Files.count("AllFiles.Txt"), 1u);

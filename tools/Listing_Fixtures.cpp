@@ -8,6 +8,9 @@ namespace Board_Fixtures {
 
 namespace {
 
+using WC_Type::Field_Place_Type;
+namespace Entry = WC_Type::Entry_Field;
+
 // Each field is appended only at its table offset.
 void At(const Bytes_Type& Bytes, std::size_t Offset) {
   if (Bytes.size() != Offset) {
@@ -16,18 +19,18 @@ void At(const Bytes_Type& Bytes, std::size_t Offset) {
   }
 }
 
-void Raw(Bytes_Type& Bytes, std::size_t Offset, std::size_t Width, const Bytes_Type& Value) {
-  At(Bytes, Offset);
-  if (Value.size() != Width) throw std::logic_error("listing fixture raw field of wrong width");
+// The unread bytes up to offset To.
+void Raw(Bytes_Type& Bytes, std::size_t To, const Bytes_Type& Value) {
+  if (Bytes.size() + Value.size() != To) throw std::logic_error("listing fixture raw field of wrong width");
   Bytes.insert(Bytes.end(), Value.begin(), Value.end());
 }
 
-void Text(Bytes_Type& Bytes, std::size_t Offset, std::size_t Width, const Text_Value_Type& Value) {
-  At(Bytes, Offset);
-  if (Value.Text.size() > Width - 1) throw std::logic_error("fixture text too long: " + Value.Text);
+void Text(Bytes_Type& Bytes, const Field_Place_Type& Place, const Text_Value_Type& Value) {
+  At(Bytes, Place.Offset);
+  if (Value.Text.size() > Place.Width - 1) throw std::logic_error("fixture text too long: " + Value.Text);
   Bytes.push_back(static_cast<std::uint8_t>(Value.Length < 0 ? Value.Text.size() : Value.Length));
   for (char C : Value.Text) Bytes.push_back(static_cast<std::uint8_t>(C));
-  for (std::size_t I = 0; Bytes.size() < Offset + Width; ++I)
+  for (std::size_t I = 0; Bytes.size() < Place.Offset + Place.Width; ++I)
     Bytes.push_back(I < Value.Filler.size() ? Value.Filler[I] : 0);
 }
 
@@ -39,25 +42,24 @@ std::string Finish(const Bytes_Type& Bytes, std::size_t Size) {
 }  // namespace
 
 std::string File_Entry_Bytes(const File_Entry_Values_Type& V) {
+  static_assert(Entry::Size.Width == 4 && Entry::Cost.Width == 2 && Entry::Area.Width == 2 &&
+                Entry::Status.Width == 1);
   Bytes_Type B;
-  Raw(B, 0, 4, V.Unknown1);
-  At(B, 4);
+  Raw(B, Entry::Size.Offset, V.Unknown1);
   Coding::Put_32(B, static_cast<std::uint32_t>(V.Size));
-  Text(B, 8, 13, V.Filename);
-  Raw(B, 21, 27, V.Unknown2);
-  Text(B, 48, 26, V.Uploader);
-  Raw(B, 74, 4, V.Unknown3);
-  Text(B, 78, 76, V.Description);
-  Raw(B, 154, 6, V.Unknown4);
-  At(B, 160);
+  Text(B, Entry::Filename, V.Filename);
+  Raw(B, Entry::Uploader.Offset, V.Unknown2);
+  Text(B, Entry::Uploader, V.Uploader);
+  Raw(B, Entry::Description.Offset, V.Unknown3);
+  Text(B, Entry::Description, V.Description);
+  Raw(B, Entry::Cost.Offset, V.Unknown4);
   Coding::Put_16(B, static_cast<std::uint16_t>(V.Cost));
-  At(B, 162);
+  At(B, Entry::Area.Offset);
   Coding::Put_16(B, V.Area);
-  Raw(B, 164, 146, V.Unknown5);
-  At(B, 310);
+  Raw(B, Entry::Status.Offset, V.Unknown5);
   B.push_back(V.Status);
-  Raw(B, 311, 5, V.Unknown6);
-  return Finish(B, File_Entry_Bytes_Size);
+  Raw(B, WC_Type::File_Entry_Record_Size, V.Unknown6);
+  return Finish(B, WC_Type::File_Entry_Record_Size);
 }
 
 std::string All_Files_Bytes(const std::vector<File_Entry_Values_Type>& Entries) {
@@ -68,9 +70,9 @@ std::string All_Files_Bytes(const std::vector<File_Entry_Values_Type>& Entries) 
 
 std::string File_Area_Bytes(const File_Area_Values_Type& V) {
   Bytes_Type B;
-  Text(B, 0, 31, V.Area_Name);
-  Raw(B, 31, 88, V.Rest);
-  return Finish(B, File_Area_Bytes_Size);
+  Text(B, WC_Type::Area_Field::Area_Name, V.Area_Name);
+  Raw(B, WC_Type::File_Area_Record_Size, V.Rest);
+  return Finish(B, WC_Type::File_Area_Record_Size);
 }
 
 std::string File_Areas_Bytes(const std::vector<File_Area_Values_Type>& Areas) {

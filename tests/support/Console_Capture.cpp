@@ -1,5 +1,7 @@
 #include "tests/support/Console_Capture.h"
 
+#include <map>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "lib/StriZN.h"
 #include "platform/Console.h"
 #include "platform/Directory.h"
+#include "platform/Files.h"
 
 namespace Test_Support {
 
@@ -88,6 +92,34 @@ Scratch_Dir::~Scratch_Dir() {
   std::filesystem::current_path(Old, Ignored);
   std::filesystem::remove_all(Path, Ignored);
   Directory::Forget_All();
+}
+
+bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
+  Text.clear();
+  try {
+    Files::Text_File_Type File;
+    Files::Open(File, StriZN::Trim_Right(File_Name));
+    while (!Files::End_Of_File(File)) Text += StriZN::Upper_Case(Files::Get_Line(File));
+    return true;
+  } catch (const std::exception&) {
+    Text.clear();
+    return false;
+  }
+}
+
+std::map<std::string, std::string> Directory_Files(const std::string& Directory) {
+  std::map<std::string, std::string> Files;
+  std::error_code Ignored;
+  for (auto It = std::filesystem::recursive_directory_iterator(Directory, Ignored);
+       It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored)) {
+    // A directory's lock file is made once and stays: no content of a board.
+    if (!It->is_regular_file(Ignored) || It->path().filename() == ".Vantorix.Lck") continue;
+    std::ifstream In(It->path(), std::ios::binary);
+    std::ostringstream Bytes;
+    Bytes << In.rdbuf();
+    Files[std::filesystem::relative(It->path(), Directory).generic_string()] = Bytes.str();
+  }
+  return Files;
 }
 
 }  // namespace Test_Support

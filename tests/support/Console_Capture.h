@@ -2,6 +2,7 @@
 // collected, and a scratch working directory per test.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace Test_Support {
@@ -31,5 +32,14 @@ struct Scratch_Dir {
 void Write_File(const std::string& Path, const std::string& Bytes);
 std::string Read_File(const std::string& Path);
 bool File_Exists(const std::string& Path);
+
+// Every regular file under Directory but the directories' lock files:
+// relative path with "/" ("FileUser/FOO.ZIP") -> bytes.
+std::map<std::string, std::string> Directory_Files(const std::string& Directory);
+
+// The whole text of the file named Trim_Right (File_Name) as the door reads
+// text, its lines joined and upper-cased: what FileZN::Scan without case
+// searches, in one string. False (Text empty) when the file cannot be read.
+bool Joined_Text_Upper(const std::string& File_Name, std::string& Text);
 
 }  // namespace Test_Support

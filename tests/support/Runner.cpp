@@ -162,21 +162,6 @@ bool Pump(Pty_Session_Type& Session, int Timeout_Ms) {
 
 }  // namespace
 
-std::map<std::string, std::string> Directory_Files(const std::string& Directory) {
-  std::map<std::string, std::string> Files;
-  std::error_code Ignored;
-  for (auto It = std::filesystem::recursive_directory_iterator(Directory, Ignored);
-       It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored)) {
-    // A directory's lock file is made once and stays: no content of a board.
-    if (!It->is_regular_file(Ignored) || It->path().filename() == ".Vantorix.Lck") continue;
-    std::ifstream In(It->path(), std::ios::binary);
-    std::ostringstream Bytes;
-    Bytes << In.rdbuf();
-    Files[std::filesystem::relative(It->path(), Directory).generic_string()] = Bytes.str();
-  }
-  return Files;
-}
-
 Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input, const std::string& Program,
                           const std::vector<std::string>& Arguments, double Timeout_Seconds) {
   int In[2], Out[2], Err[2];

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Console_Capture.h"
 #include "tests/support/Test_Clock.h"
 
 namespace Test_Support {
@@ -89,9 +90,6 @@ Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input
                           const std::string& Program = In_Process_Door,
                           const std::vector<std::string>& Arguments = {}, double Timeout_Seconds = 60);
 
-// Every regular file under Directory but the directories' lock files, as in
-// Run_Result_Type::Files.
-std::map<std::string, std::string> Directory_Files(const std::string& Directory);
 
 // A program on a pseudo-terminal: the child's fds 0, 1 and 2 are the slave,
 // it is a session leader with the slave as controlling terminal. The parent
