@@ -14,6 +14,7 @@
 #include "tools/Board_Fixtures.h"
 #include "tools/Listing_Fixtures.h"
 #include "tools/Log_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 
 namespace Bench_Board {
 
@@ -87,23 +88,6 @@ std::string User_Name(int Index) {
   return std::string(First[Index % Firsts]) + " " +
          static_cast<char>('A' + (Index / Firsts) % Initials) + " " +
          Last[(Index / (Firsts * Initials)) % 60];
-}
-
-std::string Entry(const std::string& Name, char Up, char Down, char Vote) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-std::string Trimmed(std::string Line) {
-  while (!Line.empty() && Line.back() == ' ') Line.pop_back();
-  return Line;
-}
-
-std::string Lower(std::string Text) {
-  for (char& C : Text)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  return Text;
 }
 
 char Vote_Of(Random_Type& Random) {
@@ -212,9 +196,7 @@ void Write_Files(const std::string& Dir, const Plan_Type& Plan, Random_Type& Ran
     else if (Odd < 12) Values.Area = 0;                               // in no area
     else if (Odd < 14) Values.Area = static_cast<std::uint16_t>(Plan.Areas + 1);  // beyond the last
     Database.Put(File_Entry_Bytes(Values));
-    std::string Field = Name;
-    Field.resize(12, ' ');
-    std::string Line = Field + " " + std::to_string(Values.Size) + "  " + Values.Description.Text;
+    std::string Line = Pad(Name, 12) + " " + std::to_string(Values.Size) + "  " + Values.Description.Text;
     if (Random.Chance(0.05)) Line = Lower(Line);
     Use.Put(Line + "\r\n");
   }
@@ -237,12 +219,6 @@ void Write_Records(const std::string& Dir, const Plan_Type& Plan, Random_Type& R
     if (Random.Chance(0.03)) Name = Lower(Name);
     Write_Whole(Dir + "/FileUser/" + Name, Record_Text(Random, Plan));
   }
-}
-
-std::string Two(int Value) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "%02d", Value % 100);
-  return Text;
 }
 
 // The log of the last five days, oldest first, and Vantorix.Log of the scan
@@ -268,7 +244,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
     const std::int64_t At = Now_Units - Span + Span * H / Plan.Headers;
     const TimeZN::Components_Type Time = TimeZN::Decompose(
         {static_cast<std::int32_t>(At / Day_Units), static_cast<std::int32_t>(At % Day_Units)});
-    const std::string Date = Two(Time.Month) + "/" + Two(Time.Day) + "/" + Two(Time.Year);
+    const std::string Date = Log_Date(Time.Month, Time.Day, Time.Year);
     Log_Type Lines;
     Lines.Line_End = "\r\n";
     if (At / Day_Units != Shown_Day) {
@@ -278,7 +254,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
     const std::string User = Random.Chance(0.02)
                                  ? Sysop_Name
                                  : User_Name(static_cast<int>(Random.Below(Plan.Users)));
-    Add_Header(Lines, Two(Time.Hour) + ":" + Two(Time.Minute), User, Date,
+    Add_Header(Lines, Two_Digits(Time.Hour) + ":" + Two_Digits(Time.Minute), User, Date,
                std::to_string(2400 * (1 + Random.Below(12))) + "] Logon");
     const int File_Lines = Plan.Dense ? 3 : 1 + static_cast<int>(Random.Below(5));
     for (int F = 0; F < File_Lines; ++F) {

@@ -18,6 +18,7 @@
 #include "tools/Board_Fixtures.h"
 #include "tools/Listing_Fixtures.h"
 #include "tools/Log_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 
 using namespace Board_Fixtures;
 
@@ -71,18 +72,6 @@ const char* const Voters[] = {"ANN BAKER", "BOB MILLER", "CARL JONES", "DORA LEE
 const char* const Caller = "JOHN SMITH";
 const char* const Sysop = "SAM SYSOP";
 
-std::string Entry(const std::string& Name, char Up, char Down, char Vote) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-std::string Two(unsigned Value) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "%02u", Value % 100);
-  return Text;
-}
-
 // The board's configuration; --caller and --sysop recognise a sample board by it.
 std::string Sample_MakeWild() {
   MakeWild_Values_Type Config;
@@ -120,8 +109,8 @@ void Write_Activity(const std::string& Dir) {
   const sys_days Today{year{Now.Year} / Now.Month / Now.Day};
   auto Date = [&](int Days_Back) {
     year_month_day Day{Today - days{Days_Back}};
-    return Two(static_cast<unsigned>(Day.month())) + "/" + Two(static_cast<unsigned>(Day.day())) + "/" +
-           Two(static_cast<unsigned>(static_cast<int>(Day.year())));
+    return Log_Date(static_cast<unsigned>(Day.month()), static_cast<unsigned>(Day.day()),
+                    static_cast<unsigned>(static_cast<int>(Day.year())));
   };
   auto Banner = [&](Log_Type& Log, int Days_Back) {
     Add_Noise(Log, "----------------------  " + Date(Days_Back) + "  ----------------------");
@@ -150,8 +139,8 @@ void Write_Activity(const std::string& Dir) {
 
   const year_month_day Yesterday{Today - days{1}};
   Write_Whole(Dir + "/Vantorix.Log", std::to_string(static_cast<int>(Yesterday.year())) + "/" +
-                                         Two(static_cast<unsigned>(Yesterday.month())) + "/" +
-                                         Two(static_cast<unsigned>(Yesterday.day())) + " 00:00:00.00\r\n");
+                                         Two_Digits(static_cast<unsigned>(Yesterday.month())) + "/" +
+                                         Two_Digits(static_cast<unsigned>(Yesterday.day())) + " 00:00:00.00\r\n");
 }
 
 void Make_Board(const std::string& Dir) {
@@ -174,9 +163,7 @@ void Make_Board(const std::string& Dir) {
     Entry_Values.Size = File.Size;
     Entry_Values.Cost = static_cast<std::int16_t>(File.Cost);
     Entries.push_back(Entry_Values);
-    std::string Name = File.Name;
-    Name.resize(12, ' ');
-    Use_List += Name + " " + File.Description + "\r\n";
+    Use_List += Pad(File.Name, 12) + " " + File.Description + "\r\n";
     if (Index % 5 != 4) Write_Whole(Dir + "/FileUser/" + File.Name, Sample_Record(File, Index));
     ++Index;
   }
