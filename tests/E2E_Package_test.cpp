@@ -17,7 +17,9 @@
 
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Runner.h"
+#include "tests/support/Text_Search.h"
 
+using Test_Support::Lines_Of;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
 using Test_Support::Scratch_Dir;
@@ -32,16 +34,9 @@ Run_Result_Type Run_Command(const std::string& Directory, const std::vector<std:
   return Run_Piped(Directory, "", "/usr/bin/env", Command, Timeout);
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  std::istringstream In(Text);
-  for (std::string Line; std::getline(In, Line);) Result.push_back(Line);
-  return Result;
-}
-
 // The value of a field of dpkg-deb -I's control part (" Field: value").
 std::string Control_Field(const std::string& Info, const std::string& Field) {
-  for (const std::string& Line : Lines(Info))
+  for (const std::string& Line : Lines_Of(Info))
     if (Line.starts_with(" " + Field + ": ")) return Line.substr(Field.size() + 3);
   return "";
 }
@@ -108,7 +103,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     Run_Result_Type Contents = Run_Command(Work, {"dpkg-deb", "-c", Package});
     ASSERT_EQ(Contents.Exit_Status, 0) << Contents.Errors;
     std::set<std::string> Files;
-    for (const std::string& Line : Lines(Contents.Output))
+    for (const std::string& Line : Lines_Of(Contents.Output))
       if (Line.starts_with("-")) Files.insert(Line.substr(Line.rfind(' ') + 1));
     const std::set<std::string> Expected = {
         "./usr/bin/vantorix",
@@ -128,7 +123,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
         Run_Command(Work, {"lintian", "--display-info", "--display-experimental", "--pedantic", Package}, 300);
     ASSERT_TRUE(Lint.Exited && Lint.Exit_Status != 127) << Lint.Errors;
     EXPECT_EQ(Lint.Exit_Status, 0) << Lint.Output << Lint.Errors;
-    for (const std::string& Line : Lines(Lint.Output)) {
+    for (const std::string& Line : Lines_Of(Lint.Output)) {
       EXPECT_FALSE(Line.starts_with("E: ") || Line.starts_with("W: ")) << Line;
       for (const char* Tag : Former_Tags) EXPECT_EQ(Line.find(Tag), std::string::npos) << Line;
     }

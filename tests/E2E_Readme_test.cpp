@@ -16,8 +16,10 @@
 
 #include "tests/Telnet_Fixture.h"
 #include "tests/Visit_Fixture.h"
+#include "tests/support/Text_Search.h"
 
 using namespace Visit;
+using Test_Support::Count_Of;
 using Test_Support::Pty_Read_Until;
 using Test_Support::Pty_Send;
 using Test_Support::Pty_Session_Type;
@@ -92,12 +94,6 @@ std::string Without_Comment(const std::string& Line) {
   std::string Command = Line.substr(0, Line.find("  #"));
   while (!Command.empty() && Command.back() == ' ') Command.pop_back();
   return Command;
-}
-
-int Count(const std::string& Text, const std::string& Part) {
-  int Found = 0;
-  for (std::size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1)) ++Found;
-  return Found;
 }
 
 // The telnet block: socat serving a node in the background, and the client.
@@ -185,7 +181,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
     Run_Result_Type Run = Run_Piped(Root, "0\r0\r0\r0\r", "/bin/bash", {Root + "/block.sh"}, 120);
     EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0) << Run.Output << Run.Errors;
     EXPECT_EQ(Run.Errors, "");
-    EXPECT_EQ(Count(Run.Output, "Loading UserRec.Bin..."), Count(Run.Output, Closing())) << Run.Output;
+    EXPECT_EQ(Count_Of(Run.Output, "Loading UserRec.Bin..."), Count_Of(Run.Output, Closing())) << Run.Output;
     EXPECT_EQ(Run.Output.find("Error!"), std::string::npos) << Run.Output;
     EXPECT_EQ(Run.Output.find("could not be finished"), std::string::npos) << Run.Output;
   }
@@ -236,7 +232,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
 
   // As the README says, that AllFiles.Txt serves the SysOp's purge on a node
   // as the list of current files.
-  Test_Support::Write_File(Shared + "/FileUser/OLDGAME.ZIP", Text({Entry("ANN BAKER", ' ', 'D', 'Y')}));
+  Test_Support::Write_File(Shared + "/FileUser/OLDGAME.ZIP", Crlf_Lines({Entry("ANN BAKER", ' ', 'D', 'Y')}));
   Run_Result_Type Sysop = Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {"--sysop", Root + "/tmp/sample"});
   ASSERT_EQ(Sysop.Exit_Status, 0) << Sysop.Errors;
   for (const char* Name : {"/Door.Sys", "/UserRec.Bin"})
@@ -245,7 +241,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   Run_Result_Type Purge = Run_Piped(Shared + "/node1", "6\r0\r");
   EXPECT_NE(Purge.Output.find("OLDGAME.ZIP  purged."), std::string::npos) << Purge.Output;
   EXPECT_NE(Purge.Output.find("CHESS.ZIP    found and kept."), std::string::npos) << Purge.Output;
-  EXPECT_EQ(Count(Purge.Output, " purged."), 1) << Purge.Output;
+  EXPECT_EQ(Count_Of(Purge.Output, " purged."), 1) << Purge.Output;
 }
 
 // The installation block on a board whose activity log is spelt in capitals
@@ -358,13 +354,13 @@ TEST(Readme, DemoWithoutATerminalTakesTheTourThroughOptionsOneToSix) {
   // Both records of files that left the board are purged, the others kept.
   EXPECT_NE(Run.Output.find("OLDGAME.ZIP  purged."), std::string::npos);
   EXPECT_NE(Run.Output.find("GONE.TXT     purged."), std::string::npos);
-  EXPECT_EQ(Count(Run.Output, " purged."), 2);
+  EXPECT_EQ(Count_Of(Run.Output, " purged."), 2);
   // Readable on a pipe: no CR, and the menu in full once per visit.
   EXPECT_EQ(Run.Output.find('\r'), std::string::npos);
-  EXPECT_EQ(Count(Run.Output, "Quick start for beginners"), 2);
-  EXPECT_EQ(Count(Run.Output, "Please enter your option"), 9);
+  EXPECT_EQ(Count_Of(Run.Output, "Quick start for beginners"), 2);
+  EXPECT_EQ(Count_Of(Run.Output, "Please enter your option"), 9);
   // The tour voted once.
-  EXPECT_EQ(Count(Run.Output, "Your new downloads"), 1);
+  EXPECT_EQ(Count_Of(Run.Output, "Your new downloads"), 1);
 }
 
 TEST(Readme, DemoOnATerminalLetsTheNewcomerDriveTheVisit) {

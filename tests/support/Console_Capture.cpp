@@ -94,6 +94,8 @@ Scratch_Dir::~Scratch_Dir() {
   Directory::Forget_All();
 }
 
+Record_Dir::Record_Dir() { std::filesystem::create_directory("FileUser"); }
+
 bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
   Text.clear();
   try {
@@ -120,6 +122,13 @@ std::map<std::string, std::string> Directory_Files(const std::string& Directory)
     Files[std::filesystem::relative(It->path(), Directory).generic_string()] = Bytes.str();
   }
   return Files;
+}
+
+std::vector<std::string> Lock_Files() {
+  std::vector<std::string> Found;
+  for (const char* Path : {".Vantorix.Lck", "FileUser/.Vantorix.Lck"})
+    if (std::filesystem::exists(std::filesystem::symlink_status(Path))) Found.push_back(Path);
+  return Found;
 }
 
 }  // namespace Test_Support

@@ -71,11 +71,36 @@ void Close_On_Exec_Descriptors() {
 
 }  // namespace
 
-void Become(const std::string& Directory, const std::string& Program, const std::vector<std::string>& Arguments) {
-  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM}) signal(Signal, SIG_DFL);
+pid_t Fork_Group_Child() {
+  std::fflush(nullptr);
+  const pid_t Pid = fork();
+  if (Pid < 0) throw std::runtime_error("fork failed");
+  if (Pid == 0)
+    setpgid(0, 0);
+  else
+    setpgid(Pid, Pid);
+  return Pid;
+}
+
+void Record_Status(Exit_Type& Exit, int Status) {
+  if (WIFEXITED(Status)) {
+    Exit.Exited = true;
+    Exit.Exit_Status = WEXITSTATUS(Status);
+  } else if (WIFSIGNALED(Status) && !Exit.Timed_Out) {
+    Exit.Signalled = true;
+    Exit.Signal = WTERMSIG(Status);
+  }
+}
+
+void Default_Signals() {
+  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM, SIGCHLD}) signal(Signal, SIG_DFL);
   sigset_t None;
   sigemptyset(&None);
   sigprocmask(SIG_SETMASK, &None, nullptr);
+}
+
+void Become(const std::string& Directory, const std::string& Program, const std::vector<std::string>& Arguments) {
+  Default_Signals();
   if (File_Size_Limit > 0) {
     const rlimit Limit{static_cast<rlim_t>(File_Size_Limit), static_cast<rlim_t>(File_Size_Limit)};
     if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(124);
@@ -96,26 +121,10 @@ void Become(const std::string& Directory, const std::string& Program, const std:
 
 namespace {
 
-double Seconds_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
-}
-
 int Milliseconds_Until(double Deadline) {
   double Left = Deadline - Seconds_Now();
   if (Left <= 0) return 0;
   return static_cast<int>(Left * 1000) + 1;
-}
-
-void Record_Status(Exit_Type& Exit, int Status) {
-  if (WIFEXITED(Status)) {
-    Exit.Exited = true;
-    Exit.Exit_Status = WEXITSTATUS(Status);
-  } else if (WIFSIGNALED(Status) && !Exit.Timed_Out) {
-    Exit.Signalled = true;
-    Exit.Signal = WTERMSIG(Status);
-  }
 }
 
 // Appends what is readable on Fd now; false at end of file or on an error.
@@ -167,17 +176,13 @@ Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input
   int In[2], Out[2], Err[2];
   if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  std::fflush(nullptr);  // a child that runs the door in-process must not write this process's buffers
-  pid_t Pid = fork();
-  if (Pid < 0) throw std::runtime_error("fork failed");
+  const pid_t Pid = Fork_Group_Child();
   if (Pid == 0) {
-    setpgid(0, 0);
     dup2(In[0], 0);
     dup2(Out[1], 1);
     dup2(Err[1], 2);
     Become(Directory, Program, Arguments);
   }
-  setpgid(Pid, Pid);
   close(In[0]);
   close(Out[1]);
   close(Err[1]);

@@ -57,9 +57,21 @@ extern Account_Type Account;
 // default: the door itself must turn the limit into a failed write.
 extern long long File_Size_Limit;
 
-// In a forked child whose fds 0, 1 and 2 are in place: the dispositions and
-// mask a fresh program expects, Account, File_Size_Limit, Directory as the
-// working directory and the environment, then Program (see In_Process_Door).
+// Forks a child in a process group of its own (set on both sides, so that a
+// kill of the group right after cannot miss it), this process's stdio
+// buffers written out first: a child that runs the door in-process must not
+// write them again. Throws std::runtime_error when fork fails.
+pid_t Fork_Group_Child();
+
+// In a forked child: the signal dispositions and mask that a fresh program
+// expects, whatever this process set (an ignored signal stays ignored across
+// an exec): SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM and SIGCHLD at
+// their defaults, none blocked.
+void Default_Signals();
+
+// In a forked child whose fds 0, 1 and 2 are in place: Default_Signals,
+// Account, File_Size_Limit, Directory as the working directory and the
+// environment, then Program (see In_Process_Door).
 [[noreturn]] void Become(const std::string& Directory, const std::string& Program,
                          const std::vector<std::string>& Arguments);
 
@@ -74,6 +86,10 @@ struct Exit_Type {
   // what it shares of the test's own: the door's own is VANTORIX_BINARY's.
   long Peak_KiB = 0;
 };
+
+// Fills Exit from a child's wait status: how it ended, but for the kill of a
+// child that had Timed_Out, which is no signal of its own.
+void Record_Status(Exit_Type& Exit, int Status);
 
 struct Run_Result_Type : Exit_Type {
   std::string Output;  // every byte of stdout
