@@ -27,8 +27,7 @@ using Sysop_Log_Fixture::Log_File_Type;
 using Test_Support::Count_Of;
 using Test_Support::Lines_Of;
 using Test_Support::Lock_Files;
-
-const std::string Sample_Binary = (fs::path(VANTORIX_BINARY).parent_path() / "vantorix-sample").string();
+using Test_Support::Sample_Binary;
 
 // The files the check tells of on a board without a journal, in its order.
 const std::vector<std::string> Checked = {"Vantorix.Cfg",   "Door.Sys",     "UserRec.Bin",  "the working directory",

@@ -23,10 +23,9 @@ using Test_Support::Lines_Of;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
 using Test_Support::Scratch_Dir;
+using Test_Support::Source_Root;
 
 namespace {
-
-const std::string Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path().string();
 
 // A command found on PATH, run in Directory (which should be small: every file
 // under it is read back after the run).
@@ -63,7 +62,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   const std::string Build = Dir.Path + "/build-release";
   std::filesystem::create_directory(Work);
 
-  Run_Result_Type Made = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "package",
+  Run_Result_Type Made = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "package",
                                     "RELEASE_BUILD=" + Build}, 900);
   ASSERT_TRUE(Made.Exited && Made.Exit_Status == 0) << Made.Output << Made.Errors;
 
@@ -156,7 +155,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     // One copy of the licence, as the copyright file; the changelog's latest
     // entry is this version's.
     const std::string Doc = Root + "/usr/share/doc/vantorix/";
-    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root + "/LICENSE"));
+    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root.string() + "/LICENSE"));
     Run_Result_Type Changes = Run_Command(Work, {"gzip", "-dc", Doc + "changelog.gz"});
     EXPECT_TRUE(Changes.Output.starts_with("vantorix (1.10) ")) << Changes.Output;
   }
@@ -164,7 +163,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   {
     SCOPED_TRACE("make install");
     const std::string Staged = Dir.Path + "/staged";
-    Run_Result_Type Installed = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "install",
+    Run_Result_Type Installed = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "install",
                                            "RELEASE_BUILD=" + Build, "PREFIX=/opt/vx", "DESTDIR=" + Staged}, 900);
     ASSERT_TRUE(Installed.Exited && Installed.Exit_Status == 0) << Installed.Output << Installed.Errors;
     std::set<std::string> Files;
@@ -185,7 +184,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     }
     for (const char* Page : {"man8/vantorix.8", "man1/vantorix-sample.1"})
       EXPECT_EQ(Test_Support::Read_File(Staged + "/opt/vx/share/man/" + Page),
-                Test_Support::Read_File(Source_Root + "/docs/" + std::filesystem::path(Page).filename().string()));
+                Test_Support::Read_File(Source_Root.string() + "/docs/" + std::filesystem::path(Page).filename().string()));
   }
 
   {
@@ -193,7 +192,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     // even where a build with the tests could not be configured.
     SCOPED_TRACE("make demo");
     const std::string Tests_Build = Dir.Path + "/build-tests";
-    Run_Result_Type Demo = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "demo",
+    Run_Result_Type Demo = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "demo",
                                       "RELEASE_BUILD=" + Build, "BUILD=" + Tests_Build,
                                       "CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}, 900);
     ASSERT_TRUE(Demo.Exited && Demo.Exit_Status == 0) << Demo.Output << Demo.Errors;

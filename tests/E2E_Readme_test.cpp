@@ -19,18 +19,19 @@
 #include "tests/support/Text_Search.h"
 
 using namespace Visit;
+using Test_Support::Build_Dir;
 using Test_Support::Count_Of;
 using Test_Support::Pty_Read_Until;
 using Test_Support::Pty_Send;
 using Test_Support::Pty_Session_Type;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
+using Test_Support::Sample_Binary;
 using Test_Support::Scratch_Dir;
+using Test_Support::Source_Root;
 
 namespace {
 
-const std::filesystem::path Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path();
-const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
 const std::string Demo = (Source_Root / "tools" / "demo.sh").string();
 
 std::string Source_File(const std::string& Name) {
@@ -139,7 +140,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   Scratch_Dir Dir;
   const std::string Root = Dir.Path;
   // The board's own files, which the installation links to.
-  Run_Result_Type Board = Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Root + "/srv/bbs/data"});
+  Run_Result_Type Board = Run_Piped(Root, "", Sample_Binary, {Root + "/srv/bbs/data"});
   ASSERT_EQ(Board.Exit_Status, 0) << Board.Errors;
 
   const std::vector<std::vector<std::string>> Blocks = Shell_Blocks(Source_File("README.md"));
@@ -233,7 +234,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   // As the README says, that AllFiles.Txt serves the SysOp's purge on a node
   // as the list of current files.
   Test_Support::Write_File(Shared + "/FileUser/OLDGAME.ZIP", Crlf_Lines({Entry("ANN BAKER", ' ', 'D', 'Y')}));
-  Run_Result_Type Sysop = Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {"--sysop", Root + "/tmp/sample"});
+  Run_Result_Type Sysop = Run_Piped(Root, "", Sample_Binary, {"--sysop", Root + "/tmp/sample"});
   ASSERT_EQ(Sysop.Exit_Status, 0) << Sysop.Errors;
   for (const char* Name : {"/Door.Sys", "/UserRec.Bin"})
     std::filesystem::copy_file(Root + "/tmp/sample" + Name, Shared + "/node1" + Name,
@@ -251,7 +252,7 @@ TEST(Readme, TheInstallationNamesTheBoardFilesItCannotFind) {
   Scratch_Dir Dir;
   const std::string Root = Dir.Path;
   const std::string Data = Root + "/srv/bbs/data";
-  ASSERT_EQ(Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Data}).Exit_Status, 0);
+  ASSERT_EQ(Run_Piped(Root, "", Sample_Binary, {Data}).Exit_Status, 0);
   std::filesystem::remove(Data + "/FileArea.Dat");
   std::filesystem::rename(Data + "/Activity.Log", Data + "/ACTIVITY.LOG");
 
@@ -289,7 +290,7 @@ TEST(Readme, TheInstallationNamesTheBoardFilesItCannotFind) {
 TEST(Readme, NightlyScriptTellsCronOfANightThatDidNotComplete) {
   Scratch_Dir Dir;
   const std::string Root = Dir.Path;
-  ASSERT_EQ(Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Root + "/srv/bbs/vantorix"}).Exit_Status, 0);
+  ASSERT_EQ(Run_Piped(Root, "", Sample_Binary, {Root + "/srv/bbs/vantorix"}).Exit_Status, 0);
   std::string Script = "set -eu\nexport PATH=\"" + Build_Dir + ":$PATH\"\n";
   bool Found = false;
   for (const std::vector<std::string>& Block : Shell_Blocks(Source_File("README.md"))) {

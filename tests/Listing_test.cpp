@@ -28,7 +28,6 @@
 #include "tests/support/Console_Capture.h"
 #include "tools/Listing_Fixtures.h"
 #include "tools/Record_Fixtures.h"
-#include "tests/support/Runner.h"
 
 namespace TS = Test_Support;
 

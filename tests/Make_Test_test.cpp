@@ -15,16 +15,16 @@
 #include "tests/support/Runner.h"
 #include "tests/support/Text_Search.h"
 
+using Test_Support::Build_Dir;
 using Test_Support::Lines_Of;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
 using Test_Support::Scratch_Dir;
+using Test_Support::Source_Root;
 
 namespace {
 
-const std::filesystem::path Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path();
 const std::string Summary = (Source_Root / "tools" / "ctest-summary.sh").string();
-const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
 
 // A ctest project of 40 passing tests with long names, one labelled slow that
 // fails, and Failing ones that print "boom <n>" and fail.

@@ -169,12 +169,12 @@ void Write_Config(const std::string& Dir, const Plan_Type& Plan) {
   Config.BBSName = Text_Field("THE BENCH BOARD");
   Config.Phone = Text_Field("555-555-0142");
   Config.MaxFileAreas = static_cast<WC_Type::WC_Integer_Type>(Plan.Areas);
-  Write_Whole(Dir + "/MakeWild.Dat", MakeWild_Bytes(Config));
+  Write_File(Dir + "/MakeWild.Dat", MakeWild_Bytes(Config));
   Out_Type Areas(Dir + "/FileArea.Dat");
   for (int Area = 1; Area <= Plan.Areas; ++Area)
     Areas.Put(File_Area_Bytes(Named_Area("Area " + std::to_string(Area) + " files")));
   Areas.Close();
-  Write_Whole(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.1\r\n30\r\n");
+  Write_File(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.1\r\n30\r\n");
 }
 
 // AllFiles.Dat and Vantorix.Use, the SysOp's listing of the board's files.
@@ -217,7 +217,7 @@ void Write_Records(const std::string& Dir, const Plan_Type& Plan, Random_Type& R
                                              : Plan.Files + (K - Plan.Board_Records);
     std::string Name = File_Name(Index);
     if (Random.Chance(0.03)) Name = Lower(Name);
-    Write_Whole(Dir + "/FileUser/" + Name, Record_Text(Random, Plan));
+    Write_File(Dir + "/FileUser/" + Name, Record_Text(Random, Plan));
   }
 }
 
@@ -233,7 +233,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
   const std::int64_t Now_Units = static_cast<std::int64_t>(Now.Day) * Day_Units + Now.Seconds;
   const std::int64_t Span = (Plan.Dense ? 1 : 5) * Day_Units;
   const std::int64_t Last_Scan = Now_Units - (Plan.Dense ? 1 : 2) * Day_Units - (Plan.Dense ? 60 * 16384 : 0);
-  Write_Whole(Dir + "/Vantorix.Log",
+  Write_File(Dir + "/Vantorix.Log",
               TimeZN::Image({static_cast<std::int32_t>(Last_Scan / Day_Units),
                              static_cast<std::int32_t>(Last_Scan % Day_Units)}) +
                   "\r\n");
@@ -327,8 +327,8 @@ void Make_Sysop(const std::string& Dir) {
   Door.Lines_Page = "24";
   User.Name = Text_Field(Sysop_Name);
   User.LinesPerPage = 24;
-  Write_Whole(Dir + "/Door.Sys", Door_Sys_Text(Door));
-  Write_Whole(Dir + "/UserRec.Bin", User_Record_Bytes(User));
+  Write_File(Dir + "/Door.Sys", Door_Sys_Text(Door));
+  Write_File(Dir + "/UserRec.Bin", User_Record_Bytes(User));
 }
 
 }  // namespace Bench_Board

@@ -135,21 +135,21 @@ void Write_Activity(const std::string& Dir) {
   Add_File(Log, "FAQ.TXT", Download_Word);
   Add_Header(Log, "00:02", "GUS HALL", Date(0), "14400] Logon");
   Add_File(Log, "EARTH.GIF", Download_Word);
-  Write_Whole(Dir + "/Activity.Log", Log_Text(Log));
+  Write_File(Dir + "/Activity.Log", Log_Text(Log));
 
   const year_month_day Yesterday{Today - days{1}};
-  Write_Whole(Dir + "/Vantorix.Log", std::to_string(static_cast<int>(Yesterday.year())) + "/" +
+  Write_File(Dir + "/Vantorix.Log", std::to_string(static_cast<int>(Yesterday.year())) + "/" +
                                          Two_Digits(static_cast<unsigned>(Yesterday.month())) + "/" +
                                          Two_Digits(static_cast<unsigned>(Yesterday.day())) + " 00:00:00.00\r\n");
 }
 
 void Make_Board(const std::string& Dir) {
   std::filesystem::create_directories(Dir + "/FileUser");
-  Write_Whole(Dir + "/MakeWild.Dat", Sample_MakeWild());
-  Write_Whole(Dir + "/FileArea.Dat",
+  Write_File(Dir + "/MakeWild.Dat", Sample_MakeWild());
+  Write_File(Dir + "/FileArea.Dat",
              File_Areas_Bytes({Named_Area("Utilities"), Named_Area("Games"), Named_Area("Text files"),
                                Named_Area("Pictures")}));
-  Write_Whole(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.5\r\n5\r\n");
+  Write_File(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.5\r\n5\r\n");
 
   std::vector<File_Entry_Values_Type> Entries;
   std::string Use_List;
@@ -164,14 +164,14 @@ void Make_Board(const std::string& Dir) {
     Entry_Values.Cost = static_cast<std::int16_t>(File.Cost);
     Entries.push_back(Entry_Values);
     Use_List += Pad(File.Name, 12) + " " + File.Description + "\r\n";
-    if (Index % 5 != 4) Write_Whole(Dir + "/FileUser/" + File.Name, Sample_Record(File, Index));
+    if (Index % 5 != 4) Write_File(Dir + "/FileUser/" + File.Name, Sample_Record(File, Index));
     ++Index;
   }
-  Write_Whole(Dir + "/AllFiles.Dat", All_Files_Bytes(Entries));
-  Write_Whole(Dir + "/Vantorix.Use", Use_List);
+  Write_File(Dir + "/AllFiles.Dat", All_Files_Bytes(Entries));
+  Write_File(Dir + "/Vantorix.Use", Use_List);
   // Records of files that have left the board, for the SysOp's purge.
-  Write_Whole(Dir + "/FileUser/OLDGAME.ZIP", Entry("ANN BAKER", ' ', 'D', 'Y') + "\r\n");
-  Write_Whole(Dir + "/FileUser/GONE.TXT", Entry("BOB MILLER", 'U', ' ', ' ') + "\r\n");
+  Write_File(Dir + "/FileUser/OLDGAME.ZIP", Entry("ANN BAKER", ' ', 'D', 'Y') + "\r\n");
+  Write_File(Dir + "/FileUser/GONE.TXT", Entry("BOB MILLER", 'U', ' ', ' ') + "\r\n");
   Write_Activity(Dir);
 }
 
@@ -190,8 +190,8 @@ void Make_Caller(const std::string& Dir, bool Is_Sysop) {
   User.Downloads = 40;
   User.Uploads = 10;
   User.LinesPerPage = 15;
-  Write_Whole(Dir + "/Door.Sys", Door_Sys_Text(Door));
-  Write_Whole(Dir + "/UserRec.Bin", User_Record_Bytes(User));
+  Write_File(Dir + "/Door.Sys", Door_Sys_Text(Door));
+  Write_File(Dir + "/UserRec.Bin", User_Record_Bytes(User));
 }
 
 // A board of the SysOp's own must never be overwritten by a sample.
@@ -202,7 +202,7 @@ bool Is_Empty_Or_Missing(const std::string& Dir) {
 }
 
 bool Is_Sample_Board(const std::string& Dir) {
-  return std::filesystem::exists(Dir + "/MakeWild.Dat") && Read_Whole(Dir + "/MakeWild.Dat") == Sample_MakeWild();
+  return std::filesystem::exists(Dir + "/MakeWild.Dat") && Read_File(Dir + "/MakeWild.Dat") == Sample_MakeWild();
 }
 
 int Usage() {

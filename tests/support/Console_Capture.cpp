@@ -30,20 +30,6 @@ std::string Temp_Name(const char* Stem) {
 
 }  // namespace
 
-void Write_File(const std::string& Path, const std::string& Bytes) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-  if (!Out) throw std::runtime_error("cannot write " + Path);
-}
-
-std::string Read_File(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) throw std::runtime_error("cannot read " + Path);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 bool File_Exists(const std::string& Path) { return std::filesystem::exists(Path); }
 
 Console_Capture::Console_Capture(const std::string& Input) {

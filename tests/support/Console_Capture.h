@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/Board_Fixtures.h"
+
 namespace Test_Support {
 
 // While alive, fd 0 reads Input (then end of input) and fd 1 goes to a file.
@@ -35,9 +37,10 @@ struct Record_Dir {
   Scratch_Dir Dir;
 };
 
-// Test helpers for files in the current directory (host names, no DOS resolution).
-void Write_File(const std::string& Path, const std::string& Bytes);
-std::string Read_File(const std::string& Path);
+// Test helpers for files in the current directory (host names, no DOS
+// resolution); the first two are the board builders' (tools/).
+using Board_Fixtures::Read_File;
+using Board_Fixtures::Write_File;
 bool File_Exists(const std::string& Path);
 
 // Every regular file under Directory but the directories' lock files:

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ namespace Test_Support {
 // clock, for the tests of the real program, of the real delay and of the
 // real minute, and for those that measure the door's own memory.
 inline const std::string In_Process_Door = "(the door, in-process)";
+
+// The build's directory, VANTORIX_BINARY's, and the sample board's maker in
+// it; the root of the source tree.
+inline const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
+inline const std::string Sample_Binary = Build_Dir + "/vantorix-sample";
+inline const std::filesystem::path Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 
 // In a child about to run its program: the SysOp's log in /dev/null unless
 // the test set VANTORIX_LOG (to "" for syslog), so that no run depends on the
