@@ -139,7 +139,8 @@ Job_Type Resort_Job() {
   Job.Build = [] {
     Visit::Board_Type Board;
     Caller_Board(Board);
-    for (int I = 0; I < 800; ++I) Board.Records.push_back({Numbered("RATE", I), Crlf_Lines(Crowd(I % 7, I % 2 ? 'Y' : 'N'))});
+    for (int I = 0; I < 800; ++I)
+      Board.Records.push_back({Numbered("RATE", I), Crlf_Lines(Crowd(I % 7, I % 2 ? 'Y' : 'N'))});
     Board.Files = {{"Vantorix.Txt", "the list of the last resort\r\n"}};
     Visit::Write_Board(Board);
   };

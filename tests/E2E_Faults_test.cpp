@@ -142,7 +142,8 @@ TEST(Full_Disk, RecordThatFailsInTheMiddleOfABatchHasNoEventMergedTwice) {
     const std::string Both = Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', ' ')});
     ASSERT_EQ(TS::Read_File("FileUser/AAA.ZIP"), Both);
     // PETE votes on AAA.ZIP the next day; the SysOp repairs BIG.ZIP.
-    const std::string Voted_By_Pete = Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', 'Y')});
+    const std::string Voted_By_Pete =
+        Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', 'Y')});
     TS::Write_File("FileUser/AAA.ZIP", Voted_By_Pete);
     if (Directory_In_Place) std::filesystem::remove("FileUser/BIG.ZIP");
     const auto Next = Run_Here("");
@@ -250,7 +251,8 @@ TEST(Mounted_Records, VoteIntoARecordDirectoryThatIsAMountRootIsStored) {
   const auto Run = Run_Here("3\rFOO.ZIP\rY\r\r4\r0\r");
   Expect_Normal_End(Run);
   EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("JOHN SMITH", 'Y'));
-  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Crlf_Lines({Ranked("1.00000", "000001", "FOO.ZIP"), Ranked("1.00000", "000001", "BAR.ZIP")}));
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"),
+            Crlf_Lines({Ranked("1.00000", "000001", "FOO.ZIP"), Ranked("1.00000", "000001", "BAR.ZIP")}));
   EXPECT_NE(Run.Files.at("UserRec.Bin"), Original_User_Record());
   Expect_No_Work_Files(Run);
 }
@@ -307,7 +309,8 @@ TEST(Read_Only_Records, ResortWorksAndThePurgeStopsAtTheFirstRecord) {
                                            "Deleting Vantorix.Tmp...OK"}) +
                                        Menu_Chosen(5, "6") + Screen({Hint, First + "DISK_WRITE_PROTECTED"}) +
                                        Menu_Chosen(4, "0") + Closing());
-  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Crlf_Lines({Ranked("1.00000", "000001", "FOO.ZIP"), Ranked("0.96667", "000001", "BAR.ZIP")}));
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"),
+            Crlf_Lines({Ranked("1.00000", "000001", "FOO.ZIP"), Ranked("0.96667", "000001", "BAR.ZIP")}));
   EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("ANN OTHER", 'Y'));
   EXPECT_EQ(Run.Files.at("FileUser/BAR.ZIP"), Voted("ANN OTHER", 'N'));
   Expect_No_Work_Files(Run);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,7 +154,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     // One copy of the licence, as the copyright file; the changelog's latest
     // entry is this version's.
     const std::string Doc = Root + "/usr/share/doc/vantorix/";
-    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root.string() + "/LICENSE"));
+    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root / "LICENSE"));
     Run_Result_Type Changes = Run_Command(Work, {"gzip", "-dc", Doc + "changelog.gz"});
     EXPECT_TRUE(Changes.Output.starts_with("vantorix (1.10) ")) << Changes.Output;
   }
@@ -163,8 +162,9 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   {
     SCOPED_TRACE("make install");
     const std::string Staged = Dir.Path + "/staged";
-    Run_Result_Type Installed = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "install",
-                                           "RELEASE_BUILD=" + Build, "PREFIX=/opt/vx", "DESTDIR=" + Staged}, 900);
+    Run_Result_Type Installed =
+        Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "install",
+                           "RELEASE_BUILD=" + Build, "PREFIX=/opt/vx", "DESTDIR=" + Staged}, 900);
     ASSERT_TRUE(Installed.Exited && Installed.Exit_Status == 0) << Installed.Output << Installed.Errors;
     std::set<std::string> Files;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(Staged + "/opt/vx"))
@@ -184,7 +184,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     }
     for (const char* Page : {"man8/vantorix.8", "man1/vantorix-sample.1"})
       EXPECT_EQ(Test_Support::Read_File(Staged + "/opt/vx/share/man/" + Page),
-                Test_Support::Read_File(Source_Root.string() + "/docs/" + std::filesystem::path(Page).filename().string()));
+                Test_Support::Read_File(Source_Root / "docs" / std::filesystem::path(Page).filename()));
   }
 
   {

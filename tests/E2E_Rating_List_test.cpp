@@ -33,8 +33,9 @@ Test_Support::Run_Result_Type Run_Visit(Board_Type& Board, int Lines_Per_Page, c
 TEST(Rating_List, ResortRanksByRatingThenCountThenNameWithFixedColumns) {
   Scratch_Dir Dir;
   Board_Type Board;
-  const std::string Mixed = Votes(3, 2) + Crlf_Lines({Entry("ABSTAINER", ' ', 'D', 'A'), Entry("UPLOADER", 'U', ' ', ' '),
-                                                Entry("SHORT LINE", ' ', 'D', ' ').substr(0, 27)});
+  const std::string Mixed =
+      Votes(3, 2) + Crlf_Lines({Entry("ABSTAINER", ' ', 'D', 'A'), Entry("UPLOADER", 'U', ' ', ' '),
+                                Entry("SHORT LINE", ' ', 'D', ' ').substr(0, 27)});
   Board.Records = {
       {"FOO.ZIP", Mixed},                     // (3 + 25) / 30
       {"B.ZIP", Votes(12, 0)},                // 000012 above 000002

@@ -40,7 +40,8 @@ void Write_Sysop_Node(const std::string& Node) {
   Board.Cfg = Settings;
   Board.Records = {{"KEEP.ZIP", Voted("SAM SYSOP", ' ')}};
   for (int I = 0; I < Junk_Records; ++I) Board.Records.push_back({"J" + std::to_string(I) + ".ZIP", Voted("ANN OTHER", 'Y')});
-  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", Crlf_Lines({"KEEP.ZIP     kept"})}};
+  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})},
+                 {"Vantorix.Use", Crlf_Lines({"KEEP.ZIP     kept"})}};
   Write_Board(Board);
   fs::current_path("..");
 }

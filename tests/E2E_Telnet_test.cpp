@@ -146,8 +146,8 @@ TEST(Telnet, WholeVisitOverTelnetdAndAHangUpThatKeepsTheCredit) {
   ASSERT_NE(Echo, std::string::npos) << Pages;
   EXPECT_EQ(Pages.substr(Echo),
             "5\r" + End + End + Screen({Header, Last_Resort[0], Last_Resort[1], Last_Resort[2]}) + Paused +
-                Screen({Header, Last_Resort[3], Last_Resort[4], Last_Resort[5]}) + Paused + Screen({Header, Last_Resort[6], "", ""}) +
-                Paused + Menu_Screen(0));
+                Screen({Header, Last_Resort[3], Last_Resort[4], Last_Resort[5]}) + Paused +
+                Screen({Header, Last_Resort[6], "", ""}) + Paused + Menu_Screen(0));
 
   // The caller hangs up at the next pause: the door ends his visit as if he
   // had chosen 0 and saves the account with the credit.

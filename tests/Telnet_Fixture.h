@@ -153,8 +153,9 @@ inline std::vector<std::string> Telnetd_Argv(int Port, const std::string& Door) 
 // of this process, so that its exit status can be read.
 inline void Adopt_Orphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-// Waits until a child of this process other than those in Known ends (call it
-// only once the known children still running are not to be reaped by others).
+// Waits until a child of this process other than those in Known ends, and
+// records how in Exit, a fresh one (call it only once the known children
+// still running are not to be reaped by others).
 inline bool Wait_Adopted(Test_Support::Exit_Type& Exit, const std::vector<pid_t>& Known, double Timeout_Seconds) {
   for (double Deadline = Seconds_Now() + Timeout_Seconds; Seconds_Now() < Deadline; Pause_Briefly()) {
     int Status = 0;

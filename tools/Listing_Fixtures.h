@@ -37,7 +37,7 @@ struct File_Entry_Values_Type {
   Bytes_Type Unknown6 = Gap_Before(WC_Type::File_Entry_Record_Size, &WC_Type::Entry_Field::Status);
 };
 
-// The entry of the file Name in Area; every other field as above.
+// The entry of the file Name in Area; every field not given at its default above.
 inline File_Entry_Values_Type File_Entry(const std::string& Name, int Area, const std::string& Description = "",
                                          std::int32_t Size = 1000, std::int16_t Cost = 0,
                                          const std::string& Uploader = "JOHN SMITH") {

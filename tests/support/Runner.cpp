@@ -144,6 +144,25 @@ bool Drain(int Fd, std::string& Into) {
 
 void Set_Nonblocking(int Fd) { fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK); }
 
+// True once the session's child has ended: reaped now, its end recorded, or before.
+bool Reaped(Pty_Session_Type& Session) {
+  if (!Session.Running) return true;
+  int Status = 0;
+  if (waitpid(Session.Pid, &Status, WNOHANG) != Session.Pid) return false;
+  Session.Running = false;
+  Record_Status(Session, Status);
+  return true;
+}
+
+// Ends the session's child, if it still runs, by SIGKILL.
+void Kill_Child(Pty_Session_Type& Session) {
+  if (!Session.Running) return;
+  kill(Session.Pid, SIGKILL);
+  int Status = 0;
+  waitpid(Session.Pid, &Status, 0);
+  Session.Running = false;
+}
+
 // Collects pty output while the child runs; true once it has ended.
 bool Pump(Pty_Session_Type& Session, int Timeout_Ms) {
   if (Session.Master >= 0) {
@@ -159,14 +178,7 @@ bool Pump(Pty_Session_Type& Session, int Timeout_Ms) {
     pollfd None{-1, 0, 0};
     poll(&None, 1, Timeout_Ms);
   }
-  if (!Session.Running) return true;
-  int Status = 0;
-  if (waitpid(Session.Pid, &Status, WNOHANG) == Session.Pid) {
-    Session.Running = false;
-    Record_Status(Session, Status);
-    return true;
-  }
-  return false;
+  return Reaped(Session);
 }
 
 }  // namespace
@@ -309,23 +321,13 @@ bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds, bool Reading) {
   while (Session.Running) {
     if (Seconds_Now() >= Deadline) {
       Session.Timed_Out = true;
-      kill(Session.Pid, SIGKILL);
-      int Status = 0;
-      waitpid(Session.Pid, &Status, 0);
-      Session.Running = false;
+      Kill_Child(Session);
       break;
     }
-    if (Reading) {
+    if (Reading)
       Pump(Session, std::min(Milliseconds_Until(Deadline), 100));
-    } else {
-      int Status = 0;
-      if (waitpid(Session.Pid, &Status, WNOHANG) == Session.Pid) {
-        Session.Running = false;
-        Record_Status(Session, Status);
-      } else {
-        usleep(2000);
-      }
-    }
+    else if (!Reaped(Session))
+      usleep(2000);
   }
   if (Session.Master >= 0) Drain(Session.Master, Session.Output);
   if (Session.Slave >= 0 && Session.Master >= 0) Session.Have_After = tcgetattr(Session.Slave, &Session.After) == 0;
@@ -340,12 +342,7 @@ long Blocked_In(pid_t Task) {
 }
 
 void Pty_Stop(Pty_Session_Type& Session) {
-  if (Session.Running) {
-    kill(Session.Pid, SIGKILL);
-    int Status = 0;
-    waitpid(Session.Pid, &Status, 0);
-    Session.Running = false;
-  }
+  Kill_Child(Session);
   if (Session.Master >= 0) close(Session.Master);
   if (Session.Slave >= 0) close(Session.Slave);
   Session.Master = Session.Slave = -1;

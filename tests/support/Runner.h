@@ -42,7 +42,8 @@ inline const std::string In_Process_Door = "(the door, in-process)";
 // it; the root of the source tree.
 inline const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
 inline const std::string Sample_Binary = Build_Dir + "/vantorix-sample";
-inline const std::filesystem::path Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+inline const std::filesystem::path Source_Root =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 
 // In a child about to run its program: the SysOp's log in /dev/null unless
 // the test set VANTORIX_LOG (to "" for syslog), so that no run depends on the
