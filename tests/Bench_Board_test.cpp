@@ -10,29 +10,17 @@
 #include <vector>
 
 #include "door/Use_List.h"
-#include "lib/DiskZND.h"
 #include "lib/FileZN.h"
 #include "tests/support/Console_Capture.h"
+#include "tests/support/Walk_Names.h"
 
 namespace {
 
 using Test_Support::Read_File;
+using Test_Support::Record_Walk;
 using Test_Support::Scratch_Dir;
 
 constexpr double Scale = 0.02;
-
-std::vector<std::string> Walk_Names() {
-  std::vector<std::string> Names;
-  DiskZND::Find_State_Type State;
-  DiskZND::File_Info_Type Info;
-  DOS_Error_Type Error = DOS_Error_Type::OK;
-  DiskZND::Find_First("FileUser\\*.*", State, Info, Error);
-  while (Error == DOS_Error_Type::OK) {
-    Names.push_back(Info.Name);
-    DiskZND::Find_Next(State, Info, Error);
-  }
-  return Names;
-}
 
 std::vector<std::string> Lines_Of(const std::string& Text) {
   std::vector<std::string> Lines;
@@ -89,7 +77,7 @@ TEST(Bench_Board, PurgeDecidesAsTheScanOfEachRecord) {
   Scratch_Dir Dir;
   const Bench_Board::Plan_Type Plan = Bench_Board::Plan_Of(Scale);
   Bench_Board::Make_Board(Scale, 1, ".");
-  const std::vector<std::string> Names = Walk_Names();
+  const std::vector<std::string> Names = Record_Walk();
   ASSERT_EQ(Names.size(), static_cast<std::size_t>(Plan.Records));
 
   Vantorix::Use_List_Type List;

@@ -13,29 +13,18 @@
 #include "lib/DiskZND.h"
 #include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
+#include "tests/support/Walk_Names.h"
+#include "tools/Text_Fixtures.h"
 
 namespace {
 
+using Board_Fixtures::Pad;
+using Test_Support::Walk_Names;
 using Test_Support::Write_File;
-
-std::string Padded(const std::string& Name) { return Name + std::string(12 - Name.size(), ' '); }
-
-// Every name the walk of Template gives, in its order; Error is the first non-OK.
-std::vector<std::string> Walk(const std::string& Template, DOS_Error_Type& Error) {
-  std::vector<std::string> Names;
-  DiskZND::Find_State_Type State;
-  DiskZND::File_Info_Type Info;
-  DiskZND::Find_First(Template, State, Info, Error);
-  while (Error == DOS_Error_Type::OK) {
-    Names.push_back(Info.Name);
-    DiskZND::Find_Next(State, Info, Error);
-  }
-  return Names;
-}
 
 std::vector<std::string> Walk(const std::string& Template) {
   DOS_Error_Type Error = DOS_Error_Type::OK;
-  std::vector<std::string> Names = Walk(Template, Error);
+  std::vector<std::string> Names = Walk_Names(Template, Error);
   EXPECT_EQ(Error, DOS_Error_Type::NO_MORE_FILES) << Template;
   return Names;
 }
@@ -60,7 +49,7 @@ TEST(DiskZND_Walk, DirectoryOrderUpperCaseBlankPadded) {
   for (const std::string& Name : Directory_Order("FileUser", {"B.TXT", "a.txt", "foo.zip"})) {
     std::string Upper = Name;
     for (char& Letter : Upper) Letter = static_cast<char>(toupper(static_cast<unsigned char>(Letter)));
-    Expected.push_back(Padded(Upper));
+    Expected.push_back(Pad(Upper, 12));
   }
   EXPECT_EQ(Walk("FileUser\\*.*"), Expected);
   EXPECT_EQ(Walk("fileuser\\*.*"), Expected);
@@ -75,7 +64,7 @@ TEST(DiskZND_Walk, OnlyOrdinaryFilesWithDosNames) {
   mkdir("SUB.DIR", 0777);
   std::vector<std::string> Names = Walk("*.*");
   EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()),
-            (std::set<std::string>{Padded("NOEXT"), Padded("X.ZIP")}));
+            (std::set<std::string>{Pad("NOEXT", 12), Pad("X.ZIP", 12)}));
 }
 
 TEST(DiskZND_Walk, WildcardsMatchAsOnDos) {
@@ -99,12 +88,12 @@ TEST(DiskZND_Walk, WildcardsMatchAsOnDos) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Template);
     std::set<std::string> Expected;
-    for (const std::string& Name : Case.Names) Expected.insert(Padded(Name));
+    for (const std::string& Name : Case.Names) Expected.insert(Pad(Name, 12));
     std::vector<std::string> Names = Walk(Case.Template);
     EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()), Expected);
   }
   DOS_Error_Type Error = DOS_Error_Type::OK;
-  EXPECT_TRUE(Walk("NONE.*", Error).empty());
+  EXPECT_TRUE(Walk_Names("NONE.*", Error).empty());
   EXPECT_EQ(Error, DOS_Error_Type::NO_MORE_FILES);
 }
 
@@ -112,11 +101,11 @@ TEST(DiskZND_Walk, EmptyAndMissingDirectories) {
   Test_Support::Scratch_Dir Dir;
   mkdir("FileUser", 0777);
   DOS_Error_Type Error = DOS_Error_Type::OK;
-  EXPECT_TRUE(Walk("FileUser\\*.*", Error).empty());
+  EXPECT_TRUE(Walk_Names("FileUser\\*.*", Error).empty());
   EXPECT_EQ(Error, DOS_Error_Type::NO_MORE_FILES);
-  EXPECT_TRUE(Walk("Missing\\*.*", Error).empty());
+  EXPECT_TRUE(Walk_Names("Missing\\*.*", Error).empty());
   EXPECT_EQ(Error, DOS_Error_Type::PATH_NOT_FOUND);
-  EXPECT_TRUE(Walk("Missing\\FOO.ZIP", Error).empty());
+  EXPECT_TRUE(Walk_Names("Missing\\FOO.ZIP", Error).empty());
   EXPECT_EQ(Error, DOS_Error_Type::PATH_NOT_FOUND);
 }
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,30 +14,25 @@
 #include "platform/Files.h"
 #include "tests/Fault_Fixture.h"
 #include "tests/Mount_Fixture.h"
+#include "tests/Sysop_Log_Fixture.h"
+#include "tests/support/Text_Search.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace TS = Test_Support;
 namespace BF = Board_Fixtures;
-
-const std::string Sample_Binary = (fs::path(VANTORIX_BINARY).parent_path() / "vantorix-sample").string();
+using Sysop_Log_Fixture::Log_File_Type;
+using Test_Support::Count_Of;
+using Test_Support::Lines_Of;
+using Test_Support::Lock_Files;
+using Test_Support::Sample_Binary;
 
 // The files the check tells of on a board without a journal, in its order.
 const std::vector<std::string> Checked = {"Vantorix.Cfg",   "Door.Sys",     "UserRec.Bin",  "the working directory",
                                           "Vantorix.Log",   "Activity.Log", "FileUser/",    "MakeWild.Dat",
                                           "AllFiles.Dat",   "FileArea.Dat", "Vantorix.Use", "Vantorix.Txt",
                                           "the SysOp's log"};
-
-// While alive, the door's SysOp's log goes to Path, outside the board.
-struct Log_File_Type {
-  std::string Path;
-  explicit Log_File_Type(const std::string& Name) : Path(fs::absolute(Name).string()) {
-    setenv("VANTORIX_LOG", Path.c_str(), 1);
-  }
-  ~Log_File_Type() { unsetenv("VANTORIX_LOG"); }
-  std::string Text() const { return TS::File_Exists(Path) ? TS::Read_File(Path) : ""; }
-};
 
 // The sample board in ./board, which becomes the current directory.
 std::string Make_Sample_Board() {
@@ -49,31 +43,11 @@ std::string Make_Sample_Board() {
   return Board;
 }
 
-std::vector<std::string> Lines_Of(const std::string& Output) {
-  std::vector<std::string> Lines;
-  std::istringstream In(Output);
-  for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
-  return Lines;
-}
-
 // The line the check told of File ("" when none).
 std::string Line_Of(const std::string& Output, const std::string& File) {
   for (const std::string& Line : Lines_Of(Output))
     if (Line.starts_with(File + ": ")) return Line;
   return "";
-}
-
-int Count(const std::string& Text, const std::string& Part) {
-  int Found = 0;
-  for (std::size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1)) ++Found;
-  return Found;
-}
-
-std::vector<std::string> Lock_Files() {
-  std::vector<std::string> Found;
-  for (const char* Path : {".Vantorix.Lck", "FileUser/.Vantorix.Lck"})
-    if (fs::exists(fs::symlink_status(Path))) Found.push_back(Path);
-  return Found;
 }
 
 // --check in the current directory, which it must leave exactly as it was,
@@ -226,7 +200,7 @@ TEST(Check, BoardThatARunCannotWorkOnFailsNamingTheFile) {
     const std::string Line = Line_Of(Run.Output, Case.File);
     EXPECT_TRUE(Line.starts_with(std::string(Case.File) + ": error: ")) << Run.Output;
     EXPECT_NE(Line.find(Case.Said), std::string::npos) << Line;
-    EXPECT_EQ(Count(Run.Output, "error:"), 1) << Run.Output;
+    EXPECT_EQ(Count_Of(Run.Output, "error:"), 1) << Run.Output;
   }
 }
 
@@ -261,7 +235,7 @@ TEST(Check, RecordsThisUserMayNotWriteFail) {
   EXPECT_NE(Line_Of(Run.Output, "FileUser/").find("error: 26 records; this user may not write it (Permission denied)"),
             std::string::npos)
       << Run.Output;
-  EXPECT_EQ(Count(Run.Output, "error:"), 1) << Run.Output;
+  EXPECT_EQ(Count_Of(Run.Output, "error:"), 1) << Run.Output;
 }
 
 // A scan that ended early: the check says that the next run carries it on,

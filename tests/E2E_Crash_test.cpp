@@ -37,7 +37,7 @@
 namespace fs = std::filesystem;
 namespace TS = Test_Support;
 using Visit::Entry;
-using Visit::Text;
+using Visit::Crlf_Lines;
 
 namespace {
 
@@ -110,7 +110,7 @@ std::string Vote_Input(const Votes_Type& Votes, const Files_Type* Done = nullptr
 }
 
 void Caller_Board(Visit::Board_Type& Board) {
-  Board.Cfg = Text({"Vantorix settings", "1.1", "30"});
+  Board.Cfg = Crlf_Lines({"Vantorix settings", "1.1", "30"});
   Board.Door.Downloads = "1000";
   Board.User.Downloads = 1000;
 }
@@ -127,7 +127,7 @@ Job_Type Vote_Job() {
     for (int I = 0; I < Count; ++I) {
       std::vector<std::string> Lines = Crowd(40, 'Y');
       Lines.insert(Lines.begin() + I % 40, Entry("JOHN SMITH", ' ', 'D', ' '));
-      Board.Records.push_back({Numbered("VOTE", I), Text(Lines)});
+      Board.Records.push_back({Numbered("VOTE", I), Crlf_Lines(Lines)});
     }
     Visit::Write_Board(Board);
   };
@@ -139,7 +139,8 @@ Job_Type Resort_Job() {
   Job.Build = [] {
     Visit::Board_Type Board;
     Caller_Board(Board);
-    for (int I = 0; I < 800; ++I) Board.Records.push_back({Numbered("RATE", I), Text(Crowd(I % 7, I % 2 ? 'Y' : 'N'))});
+    for (int I = 0; I < 800; ++I)
+      Board.Records.push_back({Numbered("RATE", I), Crlf_Lines(Crowd(I % 7, I % 2 ? 'Y' : 'N'))});
     Board.Files = {{"Vantorix.Txt", "the list of the last resort\r\n"}};
     Visit::Write_Board(Board);
   };
@@ -154,7 +155,7 @@ Job_Type Purge_Job() {
     Board.Door.Name_Full = "SAM SYSOP";
     std::string Use;
     for (int I = 0; I < 800; ++I) {
-      Board.Records.push_back({Numbered("PURG", I), Text(Crowd(3, 'Y'))});
+      Board.Records.push_back({Numbered("PURG", I), Crlf_Lines(Crowd(3, 'Y'))});
       if (I % 2) Use += Numbered("PURG", I) + "      kept\r\n";
     }
     Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", Use}};
@@ -177,7 +178,7 @@ Job_Type Save_Job() {
     }();
     Visit::Board_Type Board;
     Caller_Board(Board);
-    Board.Records = {{"SAVE.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+    Board.Records = {{"SAVE.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
     Board.Files = {{"UserRec.Bin", Board_Fixtures::User_Record_Bytes(Board.User) + Tail}};
     Visit::Write_Board(Board);
   };
@@ -211,7 +212,7 @@ Job_Type Listing_Job() {
     fs::create_directory("FileUser");
     Write_Listing_Input(5, 300);
     for (int I = 0; I < 300; I += 2)
-      TS::Write_File("FileUser/" + Numbered("LIST", 1000 + I), Text(Crowd(I % 9, I % 3 ? 'Y' : 'N')));
+      TS::Write_File("FileUser/" + Numbered("LIST", 1000 + I), Crlf_Lines(Crowd(I % 9, I % 3 ? 'Y' : 'N')));
   };
   return Job;
 }
@@ -228,7 +229,7 @@ Job_Type Scan_Job() {
     for (int I = 0; I < Scan_Events; ++I) {
       if (I % 50 == 0) Board_Fixtures::Add_Header(Log, "10:" + std::to_string(10 + I / 50), "SCAN USER " + std::to_string(I / 50), "05/06/94");
       Board_Fixtures::Add_File(Log, Numbered("SCAN", I), I % 4 ? Board_Fixtures::Download_Word : Board_Fixtures::Upload_Word);
-      if (I % 2) TS::Write_File("FileUser/" + Numbered("SCAN", I), Text(Crowd(5, 'Y')));
+      if (I % 2) TS::Write_File("FileUser/" + Numbered("SCAN", I), Crlf_Lines(Crowd(5, 'Y')));
     }
     TS::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
     Write_Listing_Input(1, 1);
@@ -501,7 +502,7 @@ TEST(E2E_Crash, KilledScanMergesNoEventTwice) {
     for (int I = 0; I < 500; ++I) {
       if (I % 50 == 0) Board_Fixtures::Add_Header(Log, "10:" + std::to_string(10 + I / 50), "SCAN USER " + std::to_string(I / 50), "05/06/94");
       Board_Fixtures::Add_File(Log, Numbered("ONCE", I), I % 5 ? Board_Fixtures::Download_Word : Board_Fixtures::Upload_Word);
-      if (I % 2) TS::Write_File("FileUser/" + Numbered("ONCE", I), Text(Crowd(5, 'Y')));
+      if (I % 2) TS::Write_File("FileUser/" + Numbered("ONCE", I), Crlf_Lines(Crowd(5, 'Y')));
     }
     TS::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
     Write_Listing_Input(1, 1);

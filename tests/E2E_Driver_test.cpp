@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/Driver.h"
+#include "tests/Fault_Fixture.h"
 #include "tests/support/Console_Capture.h"
 #include "tools/Board_Fixtures.h"
 #include "tests/support/Runner.h"
@@ -23,16 +24,6 @@ const std::string Not_Present =
     "Scanning Activity.Log...\n\r";
 const std::string Leaving =
     "Saving updated UserRec.Bin...\n\r\n\rReturning to the BBS.  Please wait...\n\r";
-
-// A board whose maintenance run ends quickly and without the failure delay:
-// one area, no files.
-void Write_Quiet_Board() {
-  std::filesystem::create_directory("FileUser");
-  MakeWild_Values_Type Config;
-  Config.MaxFileAreas = 1;
-  Write_File("MakeWild.Dat", MakeWild_Bytes(Config));
-  Write_File("AllFiles.Dat", "");
-}
 
 void Write_Caller(const Door_Sys_Fields_Type& Door, const std::string& User) {
   Write_File("Door.Sys", Door_Sys_Text(Door));
@@ -127,7 +118,7 @@ TEST(Driver, EveryBadDropFileOrAccountSelectsTheMaintenanceRun) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     Scratch_Dir Dir;
-    Write_Quiet_Board();
+    Fault::Write_Quiet_Board();
     Door_Sys_Fields_Type Door;
     if (C.Door_Line) Door_Sys_Line(Door, C.Door_Line) = C.Door_Value;
     Write_File("Door.Sys", Door_Sys_Text(Door, "\r\n", C.Door_Lines));

@@ -9,6 +9,7 @@
 
 #include "tests/Visit_Fixture.h"
 
+using Board_Fixtures::Trimmed;
 using Test_Support::Scratch_Dir;
 using namespace Visit;
 
@@ -24,18 +25,6 @@ const std::string Explanation =
             "no evaluation (abstaining).  You can always change your",
             "evaluation later if you change your mind.", ""});
 const int Start_Downloads = 17;  // the fixture's door and account counts
-
-std::string Trimmed(std::string Line) {
-  while (!Line.empty() && (Line.back() == ' ' || Line.back() == '\t')) Line.pop_back();
-  return Line;
-}
-
-// The number printed after Label, up to the line end.
-int Shown_Number(const std::string& Output, const std::string& Label) {
-  std::size_t At = Output.find(Label);
-  if (At == std::string::npos) return -9999;
-  return std::stoi(Output.substr(At + Label.size(), Output.find(End, At) - At - Label.size()));
-}
 
 // A credited visit: the printed random value, bonus and new count agree with
 // each other and with the saved account, which differs from the original only
@@ -74,7 +63,7 @@ TEST(Evaluate, PreviousVoteByAnswerDecidesWhatIsStoredAndCredited) {
   for (const Case& C : Cases) {
     const std::string Other = Entry("Ann Other", ' ', 'D', 'Y') + "   ";
     const std::string Uploader = Entry("Bob Uploader", 'U', ' ', ' ');
-    const std::string Original = Text({Other, Entry("JOHN SMITH", ' ', 'D', C.Previous), Uploader});
+    const std::string Original = Crlf_Lines({Other, Entry("JOHN SMITH", ' ', 'D', C.Previous), Uploader});
     Board_Type Board;
     Board.Records = {{"FOO.ZIP", Original}};
     auto R = Run_Visit(
@@ -86,7 +75,7 @@ TEST(Evaluate, PreviousVoteByAnswerDecidesWhatIsStoredAndCredited) {
               std::string::npos)
         << Where;
     EXPECT_EQ(R.Files["FileUser/FOO.ZIP"],
-              C.Stored ? Text({Trimmed(Other), Entry("JOHN SMITH", ' ', 'D', C.Answer),
+              C.Stored ? Crlf_Lines({Trimmed(Other), Entry("JOHN SMITH", ' ', 'D', C.Answer),
                                Trimmed(Uploader)})
                        : Original)
         << Where;
@@ -103,7 +92,7 @@ TEST(Evaluate, PreviousVoteByAnswerDecidesWhatIsStoredAndCredited) {
 TEST(Evaluate, ZeroCompensationCreditsOnlyTheChancesBonus) {
   Board_Type Board;
   Board.Cfg = "settings\r\n0.0\r\n30\r\n";
-  Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+  Board.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
   auto R = Run_Visit(Board, "3\rFOO.ZIP\rN\r\r0\r");
   EXPECT_NE(R.Output.find("Evaluation compensation..........:  0.00" + End), std::string::npos);
   Expect_Consistent_Credit(R.Output, R.Files["UserRec.Bin"], 0, 0, -1);
@@ -113,12 +102,12 @@ TEST(Evaluate, VoteGoesToEveryLineOfTheCallerAndEveryLineLosesItsTrailingBlanks)
   const std::string Pad = std::string(15, ' ');  // "JOHN SMITH" filled to 25
   Board_Type Board;
   Board.Records = {
-      {"FOO.ZIP", Text({Entry("John Smith", ' ', 'D', ' '), Entry("JOHN SMITHERS", ' ', 'D', ' '),
+      {"FOO.ZIP", Crlf_Lines({Entry("John Smith", ' ', 'D', ' '), Entry("JOHN SMITHERS", ' ', 'D', ' '),
                         Entry("JOHN SMITH", ' ', ' ', 'A') + "  carried over  ", "Ann Other    ",
                         Entry("Zed", ' ', 'D', 'N') + "\t"})}};
   auto R = Run_Visit(Board, "3\rFOO.ZIP\rY\r\r0\r");
   EXPECT_EQ(R.Files["FileUser/FOO.ZIP"],
-            Text({"John Smith" + Pad + " DY", "JOHN SMITHERS" + std::string(12, ' ') + " D",
+            Crlf_Lines({"John Smith" + Pad + " DY", "JOHN SMITHERS" + std::string(12, ' ') + " D",
                   "JOHN SMITH" + Pad + "  Y  carried over", "Ann Other",
                   "Zed" + std::string(22, ' ') + " DN"}));
   // The first line of the caller held a download and no vote: a first vote.
@@ -127,12 +116,12 @@ TEST(Evaluate, VoteGoesToEveryLineOfTheCallerAndEveryLineLosesItsTrailingBlanks)
 
 TEST(Evaluate, MessagesForNamesWithoutARecordOrDownloadAndForUnsafeNames) {
   Board_Type Board;
-  Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})},
-                   {"UP.ZIP", Text({Entry("JOHN SMITH", 'U', ' ', ' ')})},
-                   {"LONG.ZIP", Text({Entry("JOHN SMITHERS", ' ', 'D', ' ')})},
-                   {"OTHER.ZIP", Text({Entry("Ann Other", ' ', 'D', ' ')})}};
+  Board.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})},
+                   {"UP.ZIP", Crlf_Lines({Entry("JOHN SMITH", 'U', ' ', ' ')})},
+                   {"LONG.ZIP", Crlf_Lines({Entry("JOHN SMITHERS", ' ', 'D', ' ')})},
+                   {"OTHER.ZIP", Crlf_Lines({Entry("Ann Other", ' ', 'D', ' ')})}};
   // A record-like file outside FileUser\ that an unsafe name would reach.
-  const std::string Evil = Text({Entry("JOHN SMITH", ' ', 'D', ' ')});
+  const std::string Evil = Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')});
   Board.Files = {{"EVIL.ZIP", Evil}};
   const std::string Ask = "Option 2 will automatically select a file for you to evaluate." + End +
                           "Please enter the name of the downloaded file:  ";
@@ -183,13 +172,13 @@ TEST(Evaluate, MessagesForNamesWithoutARecordOrDownloadAndForUnsafeNames) {
 
 TEST(Evaluate, EndOfInputAtTheVotePromptSavesTheCreditsAlreadyEarned) {
   Board_Type Board;
-  const std::string Bar = Text({Entry("JOHN SMITH", ' ', 'D', ' ')});
-  Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}, {"BAR.ZIP", Bar}};
+  const std::string Bar = Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')});
+  Board.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}, {"BAR.ZIP", Bar}};
   auto R = Run_Visit(Board, "3\rFOO.ZIP\rY\r\r3\rBAR.ZIP\r");
   EXPECT_EQ(R.Exit_Status, 0);
   EXPECT_TRUE(R.Output.ends_with(Vote_Question + "[A]:  " + End + Closing()));
   EXPECT_EQ(R.Files["FileUser/BAR.ZIP"], Bar);
-  EXPECT_EQ(R.Files["FileUser/FOO.ZIP"], Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+  EXPECT_EQ(R.Files["FileUser/FOO.ZIP"], Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
   Expect_Consistent_Credit(R.Output, R.Files["UserRec.Bin"], 1, 10, 1);
 }
 
@@ -198,7 +187,7 @@ TEST(Evaluate, EndOfInputAtTheVotePromptSavesTheCreditsAlreadyEarned) {
 TEST(Evaluate, FailedRecordRewriteTakesTheOuterFailurePath) {
   Scratch_Dir Dir;
   Board_Type Board;
-  Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+  Board.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
   Write_Board(Board);
   Test_Support::Pty_Session_Type S;
   Test_Support::Pty_Start(S, Dir.Path);

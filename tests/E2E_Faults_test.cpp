@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "lib/DiskZND.h"
 #include "tests/Fault_Fixture.h"
 #include "tests/Mount_Fixture.h"
+#include "tests/support/Walk_Names.h"
 
 namespace {
 
 namespace TS = Test_Support;
 using namespace Fault;
 using namespace Mounts;
+using Test_Support::Record_Walk;
 
 const std::string Hint = "Press any key to discontinue purge of obsolete file records.";
 
@@ -31,7 +32,7 @@ const std::string Hint = "Press any key to discontinue purge of obsolete file re
 std::string Crowd(int Others) {
   std::vector<std::string> Lines;
   for (int I = 0; I < Others; ++I) Lines.push_back(Entry("OTHER USER " + std::to_string(I), ' ', 'D', 'Y'));
-  return Text(Lines);
+  return Crlf_Lines(Lines);
 }
 
 // The door in the current directory, every file it writes limited to
@@ -42,17 +43,6 @@ TS::Run_Result_Type Run_Limited(const std::string& Input, int Blocks) {
   TS::Run_Result_Type Run = Run_Here(Input);
   TS::File_Size_Limit = 0;
   return Run;
-}
-
-// The record names in the order of the walk the door will make, padded to 12.
-std::vector<std::string> Walk_Order() {
-  std::vector<std::string> Names;
-  DiskZND::Find_State_Type State;
-  DiskZND::File_Info_Type Info;
-  DOS_Error_Type Error = DOS_Error_Type::OK;
-  DiskZND::Find_First("FileUser\\*.*", State, Info, Error);
-  for (; Error == DOS_Error_Type::OK; DiskZND::Find_Next(State, Info, Error)) Names.push_back(Info.Name);
-  return Names;
 }
 
 // Fills the current directory's file system until exactly Pages pages are free.
@@ -84,7 +74,7 @@ void Leave_Free_Pages(std::size_t Pages) {
 TEST(Full_Disk, VoteBeyondAFileSizeLimitTakesTheOuterPathAndKeepsTheRecord) {
   TS::Scratch_Dir Dir;
   Board_Type Board;
-  const std::string Big = Crowd(30) + Text({Entry("JOHN SMITH", ' ', 'D', ' ')});
+  const std::string Big = Crowd(30) + Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')});
   Board.Records = {{"SMALL.ZIP", Voted("JOHN SMITH", ' ')}, {"BIG.ZIP", Big}};
   Write_Board(Board);
   const auto Run = Run_Limited("3\rSMALL.ZIP\rY\r\r3\rBIG.ZIP\rN\r", 1);
@@ -149,17 +139,18 @@ TEST(Full_Disk, RecordThatFailsInTheMiddleOfABatchHasNoEventMergedTwice) {
     Write_Listing_Board(1);
     const auto First = Directory_In_Place ? Run_Here("") : Run_Limited("", 1);
     Expect_Normal_End(First, 1);
-    const std::string Both = Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', ' ')});
+    const std::string Both = Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', ' ')});
     ASSERT_EQ(TS::Read_File("FileUser/AAA.ZIP"), Both);
     // PETE votes on AAA.ZIP the next day; the SysOp repairs BIG.ZIP.
-    const std::string Voted_By_Pete = Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', 'Y')});
+    const std::string Voted_By_Pete =
+        Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("PETE BROWN", ' ', 'D', 'Y')});
     TS::Write_File("FileUser/AAA.ZIP", Voted_By_Pete);
     if (Directory_In_Place) std::filesystem::remove("FileUser/BIG.ZIP");
     const auto Next = Run_Here("");
     Expect_Normal_End(Next);
     EXPECT_EQ(Next.Files.at("FileUser/AAA.ZIP"), Voted_By_Pete);
     EXPECT_EQ(Next.Files.at("FileUser/BIG.ZIP"),
-              (Directory_In_Place ? "" : Old_Big) + Text({Entry("MARY JONES", ' ', 'D', ' ')}));
+              (Directory_In_Place ? "" : Old_Big) + Crlf_Lines({Entry("MARY JONES", ' ', 'D', ' ')}));
     EXPECT_EQ(Next.Output.find("AAA.ZIP:"), std::string::npos) << Next.Output;
     Expect_No_Work_Files(Next);
     EXPECT_EQ(Next.Files.count(".Vantorix-Scan.Jnl"), 0u);
@@ -260,7 +251,8 @@ TEST(Mounted_Records, VoteIntoARecordDirectoryThatIsAMountRootIsStored) {
   const auto Run = Run_Here("3\rFOO.ZIP\rY\r\r4\r0\r");
   Expect_Normal_End(Run);
   EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("JOHN SMITH", 'Y'));
-  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Ranked("1.00000000001", "FOO.ZIP") + Ranked("1.00000000001", "BAR.ZIP"));
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"),
+            Crlf_Lines({Ranked("1.00000", "000001", "FOO.ZIP"), Ranked("1.00000", "000001", "BAR.ZIP")}));
   EXPECT_NE(Run.Files.at("UserRec.Bin"), Original_User_Record());
   Expect_No_Work_Files(Run);
 }
@@ -303,9 +295,9 @@ TEST(Read_Only_Records, ResortWorksAndThePurgeStopsAtTheFirstRecord) {
   Board.Records = {{"FOO.ZIP", Voted("ANN OTHER", 'Y')}, {"BAR.ZIP", Voted("ANN OTHER", 'N')}};
   Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", "nothing listed\r\n"}};
   Write_Board(Board);
-  const std::string First = Walk_Order().at(0);
+  const std::string First = Record_Walk().at(0);
   // The list names the other record: the purge tries to delete the first.
-  TS::Write_File("Vantorix.Use", Walk_Order().at(1) + "\r\n");
+  TS::Write_File("Vantorix.Use", Record_Walk().at(1) + "\r\n");
   Mount_Type Records;
   SKIP_WITHOUT(Make_Read_Only(Records, "FileUser"), "read-only bind mount");
   const auto Run = Run_Here("4\r6\r0\r");
@@ -317,7 +309,8 @@ TEST(Read_Only_Records, ResortWorksAndThePurgeStopsAtTheFirstRecord) {
                                            "Deleting Vantorix.Tmp...OK"}) +
                                        Menu_Chosen(5, "6") + Screen({Hint, First + "DISK_WRITE_PROTECTED"}) +
                                        Menu_Chosen(4, "0") + Closing());
-  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Ranked("1.00000000001", "FOO.ZIP") + Ranked("0.96667000001", "BAR.ZIP"));
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"),
+            Crlf_Lines({Ranked("1.00000", "000001", "FOO.ZIP"), Ranked("0.96667", "000001", "BAR.ZIP")}));
   EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"), Voted("ANN OTHER", 'Y'));
   EXPECT_EQ(Run.Files.at("FileUser/BAR.ZIP"), Voted("ANN OTHER", 'N'));
   Expect_No_Work_Files(Run);

@@ -21,6 +21,7 @@ namespace {
 
 namespace TS = Test_Support;
 using namespace Visit;
+using Test_Support::Seconds_Now;
 
 const std::string Vote_Question = "Did you find this file personally worth downloading? (Y/N/A) ";
 const std::string Thanks = "Thank you for your evaluation." + End + Pause_Prompt;
@@ -30,15 +31,15 @@ const int Start_Downloads = 17;  // the fixture's door and account counts
 // Two downloads of the caller not yet rated, and three rated files to page.
 Board_Type Caller_Board() {
   Board_Type Board;
-  const std::string Unrated = Text({Entry("JOHN SMITH", ' ', 'D', ' ')});
+  const std::string Unrated = Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')});
   Board.Records = {{"FOO.ZIP", Unrated}, {"BAR.ZIP", Unrated}};
   for (const char* Name : {"R1.ZIP", "R2.ZIP", "R3.ZIP"})
-    Board.Records.push_back({Name, Text({Entry("ANN OTHER", ' ', 'D', 'Y')})});
+    Board.Records.push_back({Name, Crlf_Lines({Entry("ANN OTHER", ' ', 'D', 'Y')})});
   Board.User.LinesPerPage = 1;
   return Board;
 }
 
-std::string Unrated() { return Text({Entry("JOHN SMITH", ' ', 'D', ' ')}); }
+std::string Unrated() { return Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')}); }
 
 // The download count the compensation screen showed last.
 int Shown_New_Downloads(const std::string& Output) {
@@ -52,12 +53,6 @@ std::string Account_With(int Downloads) {
   Board_Type Board = Caller_Board();
   Board.User.Downloads = static_cast<WC_Type::WC_Integer_Type>(Downloads);
   return Board_Fixtures::User_Record_Bytes(Board.User);
-}
-
-double Wall_Seconds() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
 }
 
 // User and system time of a running process, from /proc/<pid>/stat.
@@ -108,7 +103,7 @@ TEST_P(Hang_Up, EndsTheVisitWithTheCreditsSaved) {
   TS::Scratch_Dir Dir;
   Write_Board(Caller_Board());
   const double Cpu_Before = Children_Cpu_Seconds();
-  const double Started = Wall_Seconds();
+  const double Started = Seconds_Now();
   TS::Pty_Session_Type S;
   TS::Pty_Start(S, Dir.Path);
 
@@ -137,9 +132,9 @@ TEST_P(Hang_Up, EndsTheVisitWithTheCreditsSaved) {
 
   // Waiting for the caller costs no CPU.
   const double Cpu_At_Wait = Cpu_Seconds(S.Pid);
-  const double Wait_Started = Wall_Seconds();
+  const double Wait_Started = Seconds_Now();
   EXPECT_FALSE(TS::Pty_Read_Until(S, "nothing more is written", 0.4));
-  const double Waited = Wall_Seconds() - Wait_Started;
+  const double Waited = Seconds_Now() - Wait_Started;
   const double Cpu_Waiting = Cpu_Seconds(S.Pid) - Cpu_At_Wait;
   ASSERT_GE(Cpu_At_Wait, 0.0);
   EXPECT_LT(Cpu_Waiting, 0.25 * Waited) << Cpu_Waiting << " s of CPU in " << Waited << " s";
@@ -153,7 +148,7 @@ TEST_P(Hang_Up, EndsTheVisitWithTheCreditsSaved) {
   EXPECT_TRUE(S.Exited);
   EXPECT_EQ(S.Exit_Status, 0);
   const double Cpu_Used = Children_Cpu_Seconds() - Cpu_Before;
-  const double Lived = Wall_Seconds() - Started;
+  const double Lived = Seconds_Now() - Started;
   EXPECT_LT(Cpu_Used, 0.5 * Lived) << Cpu_Used << " s of CPU in " << Lived << " s";
 
   if (Case.Way != Way_Type::LINE_CLOSED) {
@@ -162,7 +157,7 @@ TEST_P(Hang_Up, EndsTheVisitWithTheCreditsSaved) {
     EXPECT_TRUE(TS::Same_Mode(S.Before, S.After));
   }
   EXPECT_EQ(TS::Read_File("UserRec.Bin"), Account_With(Credited));
-  EXPECT_EQ(TS::Read_File("FileUser/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+  EXPECT_EQ(TS::Read_File("FileUser/FOO.ZIP"), Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
   EXPECT_EQ(TS::Read_File("FileUser/BAR.ZIP"), Unrated());
 }
 
@@ -197,13 +192,13 @@ TEST(Hang_Up_In_Failure_Delay, EndsItAtOnceWithTheCreditsSaved) {
     std::filesystem::rename("FileUser", "Gone");
     TS::Pty_Send(S, "Y\r");
     ASSERT_TRUE(TS::Pty_Read_Until(S, "Delaying 5 seconds before returning..." + End)) << S.Output;
-    const double Signalled = Wall_Seconds();
+    const double Signalled = Seconds_Now();
     TS::Pty_Signal(S, Signal);
     ASSERT_TRUE(TS::Pty_Wait(S, 20));
-    EXPECT_LT(Wall_Seconds() - Signalled, 1.5);
+    EXPECT_LT(Seconds_Now() - Signalled, 1.5);
     EXPECT_EQ(S.Exit_Status, 0);
     EXPECT_EQ(TS::Read_File("UserRec.Bin"), Account_With(Credited));
-    EXPECT_EQ(TS::Read_File("Gone/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+    EXPECT_EQ(TS::Read_File("Gone/FOO.ZIP"), Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
   }
 }
 
@@ -242,7 +237,7 @@ TEST(Input_Ends, AtEveryKindOfPromptTheVisitEndsSaved) {
     const int Downloads = C.Credited ? Shown_New_Downloads(Run.Output) : Start_Downloads;
     EXPECT_EQ(Run.Files.at("UserRec.Bin"), Account_With(Downloads));
     EXPECT_EQ(Run.Files.at("FileUser/FOO.ZIP"),
-              C.Credited ? Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}) : Unrated());
+              C.Credited ? Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')}) : Unrated());
   }
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 namespace TS = Test_Support;
 using namespace Visit;
+using Test_Support::Seconds_Now;
 
 const std::string Warning = "You have been idle; the door ends in one minute.";
 const std::string Idle_End = "Idle too long; returning to the BBS.";
@@ -42,18 +43,12 @@ struct Draining_Terminal_Type {
   ~Draining_Terminal_Type() { TS::Door_Clock.Draining_Terminal = false; }
 };
 
-double Seconds_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
-}
-
 // A caller with one unrated download, FOO.ZIP; Idle_Minutes as line 4 of
 // the settings (none: the default).
 Board_Type Caller_Board(const std::string& Idle_Minutes) {
   Board_Type Board;
-  if (!Idle_Minutes.empty()) Board.Cfg = Text({"Vantorix settings", "1.1", "30", Idle_Minutes});
-  Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+  if (!Idle_Minutes.empty()) Board.Cfg = Crlf_Lines({"Vantorix settings", "1.1", "30", Idle_Minutes});
+  Board.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
   return Board;
 }
 
@@ -65,7 +60,7 @@ Board_Type Long_List_Board() {
   std::vector<std::string> List;
   for (int I = 0; I < 4000; ++I)
     List.push_back("0.50000     2   R" + std::to_string(10000 + I) + ".ZIP   and some more text to fill it");
-  Board.Files = {{"Vantorix.Txt", Text(List)}};
+  Board.Files = {{"Vantorix.Txt", Crlf_Lines(List)}};
   Board.User.LinesPerPage = 0;
   return Board;
 }
@@ -197,7 +192,7 @@ TEST(Limits, TerminalThatStopsReadingHoldsNoOtherNodeLong) {
   std::string Use;
   for (int I = 0; I < 3000; ++I) {
     const std::string Name = "R" + std::to_string(10000 + I) + ".ZIP";
-    TS::Write_File("node1/FileUser/" + Name, Text({Entry("ANN OTHER", ' ', 'D', 'Y')}));
+    TS::Write_File("node1/FileUser/" + Name, Crlf_Lines({Entry("ANN OTHER", ' ', 'D', 'Y')}));
     Use += Name + "      \r\n";
   }
   for (const char* Node : {"node1", "node2"}) {
@@ -286,7 +281,7 @@ TEST(Limits, StalledTerminalEndsTheDoorInTime) {
     EXPECT_GE(Seconds_Now() - Blocked, C.At_Least);
     EXPECT_EQ(S.Exit_Status, 0);
     EXPECT_LT(Account_Downloads(TS::Read_File("UserRec.Bin")), 17);
-    EXPECT_EQ(TS::Read_File("FileUser/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+    EXPECT_EQ(TS::Read_File("FileUser/FOO.ZIP"), Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
   }
 }
 
@@ -300,8 +295,8 @@ TEST(Limits, PurgeOnAnotherNodeKeepsTheCallersCredit) {
   std::filesystem::current_path(Dir.Path + "/node1");
   Board_Type Caller;
   Caller.File_User = false;
-  Caller.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})},
-                    {"BAR.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+  Caller.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})},
+                    {"BAR.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
   Write_Board(Caller);
   std::filesystem::current_path(Dir.Path + "/node2");
   Write_Sysop_Board("BAR.ZIP     \r\n");

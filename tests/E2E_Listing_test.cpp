@@ -13,55 +13,31 @@
 #include <vector>
 
 #include "door/Driver.h"
+#include "tests/Fault_Fixture.h"
 #include "tests/support/Console_Capture.h"
 #include "tools/Listing_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 #include "tests/support/Runner.h"
 
 namespace TS = Test_Support;
 
 namespace {
 
+using Board_Fixtures::Crlf_Lines;
+using Board_Fixtures::File_Entry;
+using Board_Fixtures::Pad;
+using Board_Fixtures::Votes;
+using Fault::Could_Not_Finish;
+using Fault::Listing_Output;
+using Fault::Listing_Start;
+using Test_Support::Seconds_Now;
 using Entry_Type = Board_Fixtures::File_Entry_Values_Type;
 using Files_Type = std::map<std::string, std::string>;
 
-const std::string Listing_Start = "Creating AllFiles.Txt...\n\r";
 const std::string Frame = "     " + std::string(70, '=');
 const std::string Columns = "     Filename     Rating  Count Size       $ Cost Uploader";
 const std::string Dashes =
     "     ------------ ------- ----- ---------- ------ -------------------------";
-const std::string Could_Not_Finish =
-    "AllFiles.Txt could not be finished.\r\nDelaying 5 seconds before returning...\r\n";
-
-Entry_Type File(const std::string& Name, int Area, const std::string& Description,
-                std::int32_t Size = 1000, std::int16_t Cost = 0,
-                const std::string& Uploader = "JOHN SMITH") {
-  Entry_Type Entry;
-  Entry.Filename.Text = Name;
-  Entry.Area = static_cast<std::uint16_t>(Area);
-  Entry.Description.Text = Description;
-  Entry.Size = Size;
-  Entry.Cost = Cost;
-  Entry.Uploader.Text = Uploader;
-  return Entry;
-}
-
-std::string Pad(std::string Text, std::size_t Width) {
-  Text.resize(Width, ' ');
-  return Text;
-}
-
-std::string Votes(int Yes, int No) {
-  std::string Text;
-  for (int I = 0; I < Yes + No; ++I)
-    Text += Pad("USER " + std::to_string(I), 25) + " D" + (I < Yes ? "Y" : "N") + "\r\n";
-  return Text;
-}
-
-std::string Crlf_Lines(const std::vector<std::string>& Lines) {
-  std::string Text;
-  for (const std::string& Line : Lines) Text += Line + "\r\n";
-  return Text;
-}
 
 // The board's directory: the BBS's files and the evaluation records.
 struct Board_Dir {
@@ -85,40 +61,27 @@ std::string Minute_Now() {
   return Text;
 }
 
-// What the run printed from the listing's announcement on.
-std::string Listing_Output(const TS::Run_Result_Type& Result) {
-  const std::size_t Start = Result.Output.find(Listing_Start);
-  return Start == std::string::npos ? "(no listing) " + Result.Output
-                                    : Result.Output.substr(Start + Listing_Start.size());
-}
-
-double Seconds_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
-}
-
 }  // namespace
 
 TEST(E2E_Listing, SmallBoardListingByteForByte) {
   Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 3;
-  Entry_Type Deleted = File("DELETED.ZIP", 1, "gone");
+  Entry_Type Deleted = File_Entry("DELETED.ZIP", 1, "gone");
   Deleted.Status = '5';
   const std::string Long_Description =
       "A collection of seventy-five characters of description text, all of it!!!!!";
   ASSERT_EQ(Long_Description.size(), 75u);
-  Entry_Type Empty_Uploader = File("EMPTY.TXT", 3, "Caf\xE9", 1000, 5, "");
+  Entry_Type Empty_Uploader = File_Entry("EMPTY.TXT", 3, "Caf\xE9", 1000, 5, "");
   const std::vector<Entry_Type> Entries = {
-      File("PKZ204G.EXE", 1, "PKZIP compression utility", 202574, 0, "SAM SYSOP"),
-      File("ART.GIF", 3, Long_Description, 54321, 250, "J\xC9RGEN M\xDCLLER"),
-      File("NEWFILE.ZIP", 1, ""),
+      File_Entry("PKZ204G.EXE", 1, "PKZIP compression utility", 202574, 0, "SAM SYSOP"),
+      File_Entry("ART.GIF", 3, Long_Description, 54321, 250, "J\xC9RGEN M\xDCLLER"),
+      File_Entry("NEWFILE.ZIP", 1, ""),
       Deleted,
-      File("HALF40.ZIP", 1, "Forty votes", 77, 1999),
-      File("NOAREA.ZIP", 0, "area 0"),
-      File("FIVEYES.ZIP", 1, "Five yes votes"),
-      File("FAR.ZIP", 4, "area above MaxFileAreas"),
-      File("TWOYES.ZIP", 1, "Two yes votes"),
+      File_Entry("HALF40.ZIP", 1, "Forty votes", 77, 1999),
+      File_Entry("NOAREA.ZIP", 0, "area 0"),
+      File_Entry("FIVEYES.ZIP", 1, "Five yes votes"),
+      File_Entry("FAR.ZIP", 4, "area above MaxFileAreas"),
+      File_Entry("TWOYES.ZIP", 1, "Two yes votes"),
       Empty_Uploader};
   const std::vector<Board_Fixtures::File_Area_Values_Type> Areas = {
       Board_Fixtures::Named_Area("Utilities"), Board_Fixtures::Named_Area("Empty Area"), Board_Fixtures::Named_Area("Gr\xE4phics")};
@@ -204,7 +167,7 @@ TEST(E2E_Listing, WithoutAreaNamesOrTelephone) {
   Config.MaxFileAreas = 2;
   Config.Phone.Text = "";
   Config.BBSName.Text = "NIGHT OWL";
-  Board_Dir Board(&Config, {File("ONLY.ZIP", 2, "the only file")}, nullptr, {});
+  Board_Dir Board(&Config, {File_Entry("ONLY.ZIP", 2, "the only file")}, nullptr, {});
   const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
   EXPECT_EQ(Result.Exit_Status, 0);
   EXPECT_EQ(Listing_Output(Result),
@@ -227,7 +190,7 @@ TEST(E2E_Listing, WithoutAreaNamesOrTelephone) {
 }
 
 TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
-  Board_Dir Board(nullptr, {File("A.ZIP", 1, "")}, nullptr, {});
+  Board_Dir Board(nullptr, {File_Entry("A.ZIP", 1, "")}, nullptr, {});
   TS::Write_File("AllFiles.Txt", "the old listing\r\n");
   const Files_Type Before = TS::Directory_Files(".");
   const double Start = Seconds_Now();
@@ -249,7 +212,7 @@ TEST(E2E_Listing, MakeWildMissingEndsTheJobAfterTheDelay) {
 TEST(E2E_Listing, StopSignalEndsItBetweenAreas) {
   Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 3000;
-  Board_Dir Board(&Config, {File("A.ZIP", 1, "the only file")}, nullptr, {});
+  Board_Dir Board(&Config, {File_Entry("A.ZIP", 1, "the only file")}, nullptr, {});
   TS::Write_File("AllFiles.Txt", "the old listing\r\n");
   TS::Pty_Session_Type S;
   TS::Pty_Start(S, Board.Dir.Path);
@@ -279,12 +242,12 @@ TEST(E2E_Listing, BadRecordInArea3Of5KeepsTheWorkFilesOfAreas1To3) {
   Config.MaxFileAreas = 5;
   std::vector<Entry_Type> Entries;
   for (int Area = 1; Area <= 5; ++Area)
-    Entries.push_back(File("A" + std::to_string(Area) + ".ZIP", Area, "first of area"));
-  Entries.push_back(File("B3.ZIP", 3, "second of area 3"));
-  Entry_Type Bad = File("BAD.ZIP", 3, "too long a name");
+    Entries.push_back(File_Entry("A" + std::to_string(Area) + ".ZIP", Area, "first of area"));
+  Entries.push_back(File_Entry("B3.ZIP", 3, "second of area 3"));
+  Entry_Type Bad = File_Entry("BAD.ZIP", 3, "too long a name");
   Bad.Filename.Length = 13;
   Entries.push_back(Bad);
-  Entries.push_back(File("C1.ZIP", 1, "after the bad record"));
+  Entries.push_back(File_Entry("C1.ZIP", 1, "after the bad record"));
   Board_Dir Board(&Config, Entries, nullptr, {});
   const TS::Run_Result_Type Result = TS::Run_Piped(Board.Dir.Path, "");
   EXPECT_EQ(Result.Exit_Status, 1);

@@ -44,7 +44,7 @@ TEST(Menu, PromptRefusesValuesOutsideTheRangeAndNonNumbers) {
 
 TEST(Menu, DefaultsChainTwoThreeWhileOptionTwoFindsFiles) {
   Board_Type Board;
-  Board.Records = {{"FOO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
+  Board.Records = {{"FOO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' ')})}};
   // 2 and its pause, 3 accepting the selection and abstaining, 2 again.
   auto R = Run_Visit(Board, "\r\r\r\r\r\r\r0\r");
   EXPECT_EQ(Offered_Defaults(R.Output), (std::vector<int>{2, 3, 2, 3}));
@@ -92,8 +92,8 @@ TEST(Menu, OptionSixPurgesOnlyForTheSysop) {
   for (const Case& C : Cases) {
     Board_Type Board;
     Board.Door.Name_Full = C.Caller;
-    Board.Records = {{"OLD.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'Y')})},
-                     {"KEEP.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'N')})}};
+    Board.Records = {{"OLD.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')})},
+                     {"KEEP.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'N')})}};
     Board.Files = {{"Vantorix.Use", "KEEP.ZIP       12345  A file we keep\r\n"}};
     if (C.Make_Wild) {
       Board_Fixtures::MakeWild_Values_Type Config;
@@ -124,7 +124,7 @@ TEST(Menu, OptionFivePagesByTheAccountsLinesPerPageAndZeroMeansNoPaging) {
   for (const Case& K : Cases) {
     Board_Type Board;
     Board.User.LinesPerPage = static_cast<WC_Type::Byte>(K.Lines_Per_Page);
-    Board.Files = {{"Vantorix.Txt", Text({A, B, C})}};
+    Board.Files = {{"Vantorix.Txt", Crlf_Lines({A, B, C})}};
     auto R = Run_Visit(Board, K.Input);
     EXPECT_EQ(R.Output,
               Opening() + Menu_Chosen(2, "5") + K.Listing + Menu_Chosen(0, "0") + Closing())

@@ -19,6 +19,7 @@
 #include "door/Scan_Journal.h"
 #include "platform/Files.h"
 #include "tests/Fault_Fixture.h"
+#include "tests/Sysop_Log_Fixture.h"
 #include "tests/support/Spawn.h"
 
 namespace {
@@ -26,16 +27,9 @@ namespace {
 using namespace Fault;
 namespace TS = Test_Support;
 namespace BF = Board_Fixtures;
+using Sysop_Log_Fixture::Log_File_Type;
 
 const std::string John = Entry("JOHN SMITH", ' ', 'D', ' ');
-
-// While alive, the door's runs append the SysOp's log to a file of the test.
-struct Log_File_Type {
-  std::string Path = std::filesystem::absolute("Sysop.Log.test").string();
-  Log_File_Type() { setenv("VANTORIX_LOG", Path.c_str(), 1); }
-  ~Log_File_Type() { unsetenv("VANTORIX_LOG"); }
-  std::string Text() const { return TS::File_Exists(Path) ? TS::Read_File(Path) : ""; }
-};
 
 // True once the file at Path holds Text (within 20 s).
 bool Eventually_Shows(const std::string& Path, const std::string& Text) {
@@ -57,7 +51,7 @@ void Write_Night_Board(const std::vector<std::string>& Downloads) {
 // system's error), and the next night records every event of this one.
 TEST(Night, UnmountedShareIsRecordedTheNextNight) {
   TS::Scratch_Dir Dir;
-  Log_File_Type Log;
+  Log_File_Type Log("Sysop.Log.test");
   Write_Night_Board({"F0.ZIP", "NEW.ZIP"});
   std::filesystem::remove("FileUser");
   const auto First = Run_Here("");
@@ -87,7 +81,7 @@ TEST(Night, UnmountedShareIsRecordedTheNextNight) {
 // Vantorix.Log holds: its long-scanned downloads are not merged again.
 TEST(Night, JournalThatCannotBeReadEndsTheScanAndOneOfAnotherNightIsSetAside) {
   TS::Scratch_Dir Dir;
-  Log_File_Type Log;
+  Log_File_Type Log("Sysop.Log.test");
   Write_Night_Board({"F0.ZIP", "NEW.ZIP"});  // logged 1994/05/06 10:00
   const std::string Voted_F0 = Voted("JOHN SMITH", 'Y');
   TS::Write_File("FileUser/F0.ZIP", Voted_F0);
@@ -135,7 +129,7 @@ TEST(Night, JournalThatCannotBeReadEndsTheScanAndOneOfAnotherNightIsSetAside) {
 // the form the scan reads. A log with nothing new is no failure: exit 0.
 TEST(Night, ActivityLogOfAnotherFormIsToldToTheSysop) {
   TS::Scratch_Dir Dir;
-  Log_File_Type Log;
+  Log_File_Type Log("Sysop.Log.test");
   Write_Listing_Board(1);
   TS::Write_File("Activity.Log", "2026-12-05 09:15:01 login JOHN SMITH\n2026-12-05 09:16:40 download F0.ZIP\n");
   const auto Run = Run_Here("");
@@ -298,7 +292,7 @@ TEST(Night, QuarterGigabyteLinesStayWithinSixtyFourMebibytes) {
 // the SysOp's log, and none of it on the caller's screen.
 TEST(Night, SysopsLogHoldsVotesPurgesAndSettingsThatFellBack) {
   TS::Scratch_Dir Dir;
-  Log_File_Type Log;
+  Log_File_Type Log("Sysop.Log.test");
   Board_Type Board;
   Board.Cfg = "Vantorix settings\r\ntwo downloads\r\n30\r\n";
   Board.Records = {{"FOO.ZIP", Voted("JOHN SMITH", ' ')}};
@@ -332,7 +326,7 @@ TEST(Night, ListingsLineCountsTheFilesListed) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TS::Scratch_Dir Dir;
-    Log_File_Type Log;
+    Log_File_Type Log("Sysop.Log.test");
     Write_Listing_Board(3);
     if (Case.Third_Name_Too_Long) {
       std::string Database = TS::Read_File("AllFiles.Dat");

@@ -22,7 +22,7 @@
 namespace fs = std::filesystem;
 namespace TS = Test_Support;
 using Visit::Entry;
-using Visit::Text;
+using Visit::Crlf_Lines;
 
 namespace {
 
@@ -61,7 +61,7 @@ char Down_Of(int S) { return S % 2 ? ' ' : 'D'; }
 std::string Initial_Record() {
   std::vector<std::string> Lines;
   for (int K = 0; K < Callers; ++K) Lines.push_back(Entry(Caller_Name(K), ' ', 'D', ' '));
-  return Text(Lines);
+  return Crlf_Lines(Lines);
 }
 
 // The callers' keystrokes: a vote on every record, in one order for all so
@@ -175,10 +175,10 @@ bool Is_Leftover(const std::string& Leaf) {
 TEST(E2E_Nodes, EightCallersAndAMaintenanceRunOverASharedFileUserLoseNothing) {
   TS::Scratch_Dir Dir;
   fs::create_directories("shared/FileUser");
-  TS::Write_File("shared/Vantorix.Cfg", Text({"Vantorix settings", "1.1", "30"}));
+  TS::Write_File("shared/Vantorix.Cfg", Crlf_Lines({"Vantorix settings", "1.1", "30"}));
   for (int I = 0; I < Records; ++I) TS::Write_File("shared/FileUser/" + Record_Name(I), Initial_Record());
   for (int I = 0; I < Junk_Records; ++I)
-    TS::Write_File("shared/FileUser/" + Junk_Name(I), Text({Entry("OLD CALLER", ' ', 'D', 'Y')}));
+    TS::Write_File("shared/FileUser/" + Junk_Name(I), Crlf_Lines({Entry("OLD CALLER", ' ', 'D', 'Y')}));
   for (int K = 0; K < Callers; ++K) Make_Caller(K);
   Make_Maintenance();
 
@@ -286,7 +286,7 @@ TEST(E2E_Nodes, LockFileFollowsTheDirectoryOpenedToTheGroupAfterIt) {
   TS::Scratch_Dir Dir;
   ASSERT_EQ(chmod(Dir.Path.c_str(), 0755), 0);
   fs::create_directories("shared/FileUser");
-  TS::Write_File("shared/Vantorix.Cfg", Text({"Vantorix settings", "1.1", "30"}));
+  TS::Write_File("shared/Vantorix.Cfg", Crlf_Lines({"Vantorix settings", "1.1", "30"}));
   Make_Node("node0");
   Board_Fixtures::MakeWild_Values_Type Config;
   Config.MaxFileAreas = 1;
@@ -321,5 +321,5 @@ TEST(E2E_Nodes, LockFileFollowsTheDirectoryOpenedToTheGroupAfterIt) {
   EXPECT_EQ(Visit.Exit_Status, 0);
   EXPECT_EQ(Visit.Output.find("Error!"), std::string::npos) << Visit.Output;
   EXPECT_TRUE(Visit.Output.ends_with(Visit::Closing())) << Visit.Output;
-  EXPECT_EQ(TS::Read_File("shared/FileUser/FOO.ZIP"), Text({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
+  EXPECT_EQ(TS::Read_File("shared/FileUser/FOO.ZIP"), Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')}));
 }

@@ -10,21 +10,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Runner.h"
+#include "tests/support/Text_Search.h"
 
+using Test_Support::Lines_Of;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
 using Test_Support::Scratch_Dir;
+using Test_Support::Source_Root;
 
 namespace {
-
-const std::string Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path().string();
 
 // A command found on PATH, run in Directory (which should be small: every file
 // under it is read back after the run).
@@ -32,16 +32,9 @@ Run_Result_Type Run_Command(const std::string& Directory, const std::vector<std:
   return Run_Piped(Directory, "", "/usr/bin/env", Command, Timeout);
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  std::istringstream In(Text);
-  for (std::string Line; std::getline(In, Line);) Result.push_back(Line);
-  return Result;
-}
-
 // The value of a field of dpkg-deb -I's control part (" Field: value").
 std::string Control_Field(const std::string& Info, const std::string& Field) {
-  for (const std::string& Line : Lines(Info))
+  for (const std::string& Line : Lines_Of(Info))
     if (Line.starts_with(" " + Field + ": ")) return Line.substr(Field.size() + 3);
   return "";
 }
@@ -68,7 +61,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   const std::string Build = Dir.Path + "/build-release";
   std::filesystem::create_directory(Work);
 
-  Run_Result_Type Made = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "package",
+  Run_Result_Type Made = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "package",
                                     "RELEASE_BUILD=" + Build}, 900);
   ASSERT_TRUE(Made.Exited && Made.Exit_Status == 0) << Made.Output << Made.Errors;
 
@@ -108,7 +101,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     Run_Result_Type Contents = Run_Command(Work, {"dpkg-deb", "-c", Package});
     ASSERT_EQ(Contents.Exit_Status, 0) << Contents.Errors;
     std::set<std::string> Files;
-    for (const std::string& Line : Lines(Contents.Output))
+    for (const std::string& Line : Lines_Of(Contents.Output))
       if (Line.starts_with("-")) Files.insert(Line.substr(Line.rfind(' ') + 1));
     const std::set<std::string> Expected = {
         "./usr/bin/vantorix",
@@ -128,7 +121,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
         Run_Command(Work, {"lintian", "--display-info", "--display-experimental", "--pedantic", Package}, 300);
     ASSERT_TRUE(Lint.Exited && Lint.Exit_Status != 127) << Lint.Errors;
     EXPECT_EQ(Lint.Exit_Status, 0) << Lint.Output << Lint.Errors;
-    for (const std::string& Line : Lines(Lint.Output)) {
+    for (const std::string& Line : Lines_Of(Lint.Output)) {
       EXPECT_FALSE(Line.starts_with("E: ") || Line.starts_with("W: ")) << Line;
       for (const char* Tag : Former_Tags) EXPECT_EQ(Line.find(Tag), std::string::npos) << Line;
     }
@@ -161,7 +154,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     // One copy of the licence, as the copyright file; the changelog's latest
     // entry is this version's.
     const std::string Doc = Root + "/usr/share/doc/vantorix/";
-    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root + "/LICENSE"));
+    EXPECT_EQ(Test_Support::Read_File(Doc + "copyright"), Test_Support::Read_File(Source_Root / "LICENSE"));
     Run_Result_Type Changes = Run_Command(Work, {"gzip", "-dc", Doc + "changelog.gz"});
     EXPECT_TRUE(Changes.Output.starts_with("vantorix (1.10) ")) << Changes.Output;
   }
@@ -169,8 +162,9 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
   {
     SCOPED_TRACE("make install");
     const std::string Staged = Dir.Path + "/staged";
-    Run_Result_Type Installed = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "install",
-                                           "RELEASE_BUILD=" + Build, "PREFIX=/opt/vx", "DESTDIR=" + Staged}, 900);
+    Run_Result_Type Installed =
+        Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "install",
+                           "RELEASE_BUILD=" + Build, "PREFIX=/opt/vx", "DESTDIR=" + Staged}, 900);
     ASSERT_TRUE(Installed.Exited && Installed.Exit_Status == 0) << Installed.Output << Installed.Errors;
     std::set<std::string> Files;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(Staged + "/opt/vx"))
@@ -190,7 +184,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     }
     for (const char* Page : {"man8/vantorix.8", "man1/vantorix-sample.1"})
       EXPECT_EQ(Test_Support::Read_File(Staged + "/opt/vx/share/man/" + Page),
-                Test_Support::Read_File(Source_Root + "/docs/" + std::filesystem::path(Page).filename().string()));
+                Test_Support::Read_File(Source_Root / "docs" / std::filesystem::path(Page).filename()));
   }
 
   {
@@ -198,7 +192,7 @@ TEST(Package, ReleaseBuildPackagesAndInstallsTheTwoPrograms) {
     // even where a build with the tests could not be configured.
     SCOPED_TRACE("make demo");
     const std::string Tests_Build = Dir.Path + "/build-tests";
-    Run_Result_Type Demo = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root, "demo",
+    Run_Result_Type Demo = Run_Command(Work, {"make", "--no-print-directory", "-C", Source_Root.string(), "demo",
                                       "RELEASE_BUILD=" + Build, "BUILD=" + Tests_Build,
                                       "CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}, 900);
     ASSERT_TRUE(Demo.Exited && Demo.Exit_Status == 0) << Demo.Output << Demo.Errors;

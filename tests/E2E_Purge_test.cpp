@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "lib/DiskZND.h"
 #include "tests/Visit_Fixture.h"
 #include "tests/support/Runner.h"
+#include "tests/support/Walk_Names.h"
 
 namespace {
 
 using namespace Visit;
+using Test_Support::Record_Walk;
 using Test_Support::Run_Piped;
 using Test_Support::Scratch_Dir;
 
@@ -30,18 +31,7 @@ Board_Type Sysop_Board() {
   return Board;
 }
 
-std::string Record(const std::string& Who) { return Text({Entry(Who, ' ', 'D', 'Y')}); }
-
-// The records in the order of the walk the door will make, padded to 12.
-std::vector<std::string> Walk_Order() {
-  std::vector<std::string> Names;
-  DiskZND::Find_State_Type State;
-  DiskZND::File_Info_Type Info;
-  DOS_Error_Type Error = DOS_Error_Type::OK;
-  DiskZND::Find_First("FileUser\\*.*", State, Info, Error);
-  for (; Error == DOS_Error_Type::OK; DiskZND::Find_Next(State, Info, Error)) Names.push_back(Info.Name);
-  return Names;
-}
+std::string Record(const std::string& Who) { return Crlf_Lines({Entry(Who, ' ', 'D', 'Y')}); }
 
 Test_Support::Run_Result_Type Run_Visit(const std::string& Input) {
   return Run_Piped(std::filesystem::current_path().string(), Input);
@@ -65,7 +55,7 @@ TEST(Purge, KeepsNamesTheListHoldsAndPurgesTheRest) {
       {"lower.zip", true},      // a record named in lower case walks as LOWER.ZIP
   };
   for (const auto& [Name, Keep] : Kept) Board.Records.push_back({Name, Record("JOHN SMITH")});
-  const std::string Use = Text({"Files of the board", "FOO.ZIP      1234  a file", "BAR.ZIP", "no blanks here",
+  const std::string Use = Crlf_Lines({"Files of the board", "FOO.ZIP      1234  a file", "BAR.ZIP", "no blanks here",
                                 "ABCDEFGH.ZIP", "qux.arc      lower case", "see END.ZIP", "     next line",
                                 "SPL", "IT.ZIP   rest", "XXBAZ.ZIP      in a word", "SHORT.ZIP  |",
                                 "LOWER.ZIP    listed"});
@@ -79,7 +69,7 @@ TEST(Purge, KeepsNamesTheListHoldsAndPurgesTheRest) {
     for (char& C : Upper) C = static_cast<char>(toupper(static_cast<unsigned char>(C)));
     Kept_Upper[Upper] = Keep;
   }
-  const std::vector<std::string> Order = Walk_Order();
+  const std::vector<std::string> Order = Record_Walk();
   ASSERT_EQ(Order.size(), Kept.size());
   for (const std::string& Name : Order)
     Lines += Name + (Kept_Upper.at(Name.substr(0, Name.find(' '))) ? " found and kept." : " purged.") + End;
@@ -155,7 +145,7 @@ TEST(Purge, UnreadableListEndsThePurgeAtTheFirstRecord) {
   Board.Records = {{"FOO.ZIP", Record("JOHN SMITH")}, {"BAR.ZIP", Record("JOHN SMITH")}};
   Write_Board(Board);
   ASSERT_EQ(symlink("/proc/self/mem", "Vantorix.Use"), 0);
-  const std::string First = Walk_Order().at(0);
+  const std::string First = Record_Walk().at(0);
   const auto R = Run_Visit("6\r0\r");
   EXPECT_EQ(R.Output, Opening() + Menu_Chosen(2, "6") +
                           Screen({Hint, First + " error.  Scanning problem with Vantorix.Use."}) +
@@ -173,7 +163,7 @@ TEST(Purge, FirstUndeletableRecordEndsThePurgeWithTheError) {
   Write_Board(Board);
   ASSERT_EQ(symlink("/proc/self", "FileUser"), 0);
   // The list names the last record: the purge tries to delete the first.
-  Test_Support::Write_File("Vantorix.Use", Walk_Order().back() + "\r\n");
+  Test_Support::Write_File("Vantorix.Use", Record_Walk().back() + "\r\n");
   const auto R = Run_Visit("6\r0\r");
   const std::string Before = Opening() + Menu_Chosen(2, "6") + Hint + End;
   const std::string After = Menu_Chosen(4, "0") + Closing();

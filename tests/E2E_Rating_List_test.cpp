@@ -12,24 +12,11 @@
 namespace {
 
 using namespace Visit;
+using Board_Fixtures::Votes;
 using Test_Support::Run_Piped;
 using Test_Support::Scratch_Dir;
 
 const std::string Header = "Rating    Count    Filename";
-
-// A record with Yes and No votes of distinct users, every line 28 columns.
-std::string Votes(int Yes, int No, char Yes_Vote = 'Y') {
-  std::vector<std::string> Lines;
-  for (int I = 0; I < Yes; ++I) Lines.push_back(Entry("YES VOTER " + std::to_string(I), ' ', 'D', Yes_Vote));
-  for (int I = 0; I < No; ++I) Lines.push_back(Entry("NO VOTER " + std::to_string(I), ' ', 'D', 'N'));
-  return Text(Lines);
-}
-
-// A line of the rating list, without its line end.
-std::string Ranked(const std::string& Rating, const std::string& Count, std::string Name) {
-  Name.resize(12, ' ');
-  return Rating + Count + "   " + Name + "   ";
-}
 
 // The resort's console lines for a walk of Records records.
 std::string Resort_Screen(int Records, const std::string& Sort_Status = "OK") {
@@ -46,8 +33,9 @@ Test_Support::Run_Result_Type Run_Visit(Board_Type& Board, int Lines_Per_Page, c
 TEST(Rating_List, ResortRanksByRatingThenCountThenNameWithFixedColumns) {
   Scratch_Dir Dir;
   Board_Type Board;
-  const std::string Mixed = Votes(3, 2) + Text({Entry("ABSTAINER", ' ', 'D', 'A'), Entry("UPLOADER", 'U', ' ', ' '),
-                                                Entry("SHORT LINE", ' ', 'D', ' ').substr(0, 27)});
+  const std::string Mixed =
+      Votes(3, 2) + Crlf_Lines({Entry("ABSTAINER", ' ', 'D', 'A'), Entry("UPLOADER", 'U', ' ', ' '),
+                                Entry("SHORT LINE", ' ', 'D', ' ').substr(0, 27)});
   Board.Records = {
       {"FOO.ZIP", Mixed},                     // (3 + 25) / 30
       {"B.ZIP", Votes(12, 0)},                // 000012 above 000002
@@ -55,8 +43,8 @@ TEST(Rating_List, ResortRanksByRatingThenCountThenNameWithFixedColumns) {
       {"Z.ZIP", Votes(2, 0, 'y')},            // a lower-case vote counts; Z above A
       {"C.ZIP", Votes(20, 20)},               // 40 votes: the plain share
       {"N.ZIP", Votes(0, 30)},
-      {"low.arc", Votes(1, 1) + Text({Entry("CARRIED", ' ', 'D', 'Y') + "  carried columns"})},
-      {"UP.ZIP", Text({Entry("UPLOADER", 'U', ' ', ' '), Entry("ABSTAINER", ' ', 'D', 'A')})},
+      {"low.arc", Votes(1, 1) + Crlf_Lines({Entry("CARRIED", ' ', 'D', 'Y') + "  carried columns"})},
+      {"UP.ZIP", Crlf_Lines({Entry("UPLOADER", 'U', ' ', ' '), Entry("ABSTAINER", ' ', 'D', 'A')})},
       {"EMPTY.ZIP", ""},
   };
   Board.Files = {{"Vantorix.Txt", "an old list\r\n"}};
@@ -67,7 +55,7 @@ TEST(Rating_List, ResortRanksByRatingThenCountThenNameWithFixedColumns) {
       Ranked("1.00000", "000002", "A.ZIP"),   Ranked("0.96667", "000003", "LOW.ARC"),
       Ranked("0.93333", "000005", "FOO.ZIP"), Ranked("0.50000", "000040", "C.ZIP"),
       Ranked("0.00000", "000030", "N.ZIP")};
-  EXPECT_EQ(R.Files.at("Vantorix.Txt"), Text(List));
+  EXPECT_EQ(R.Files.at("Vantorix.Txt"), Crlf_Lines(List));
   EXPECT_EQ(R.Files.count("Vantorix.Tmp"), 0u);
   EXPECT_EQ(R.Files.at("FileUser/FOO.ZIP"), Mixed);  // rating reads, never writes
 
@@ -99,7 +87,7 @@ TEST(Rating_List, PagesHoldPageLengthLinesPaddedToTheEnd) {
   for (const Case_Type& C : Cases) {
     Scratch_Dir Dir;
     Board_Type Board;
-    Board.Files = {{"Vantorix.Txt", Text(C.List)}};
+    Board.Files = {{"Vantorix.Txt", Crlf_Lines(C.List)}};
     const auto R = Run_Visit(Board, C.Page_Length, "5\r" + C.Input);
     EXPECT_EQ(R.Output, Opening() + Menu_Chosen(2, "5") + C.Shown + Menu_Chosen(0, "0") + Closing())
         << "page length " << C.Page_Length << ", " << C.List.size() << " lines";
@@ -114,15 +102,15 @@ TEST(Rating_List, ListingWithoutListResortsFirst) {
   const std::string Foo = Ranked("1.00000", "000001", "FOO.ZIP"), Bar = Ranked("0.96667", "000001", "BAR.ZIP");
   EXPECT_EQ(R.Output, Opening() + Menu_Chosen(2, "5") + Resort_Screen(2) + Screen({Header, Foo, Bar, ""}) +
                           Paused + Menu_Chosen(0, "0") + Closing());
-  EXPECT_EQ(R.Files.at("Vantorix.Txt"), Text({Foo, Bar}));
+  EXPECT_EQ(R.Files.at("Vantorix.Txt"), Crlf_Lines({Foo, Bar}));
   EXPECT_EQ(R.Files.count("Vantorix.Tmp"), 0u);
 }
 
 TEST(Rating_List, NoVotedRecordGivesEmptyListShownAsHeaderWithoutPrompt) {
   Scratch_Dir Dir;
   Board_Type Board;
-  Board.Records = {{"UP.ZIP", Text({Entry("UPLOADER", 'U', ' ', ' ')})},
-                   {"ABS.ZIP", Text({Entry("ABSTAINER", ' ', 'D', 'A'), Entry("WAITING", ' ', 'D', ' ')})}};
+  Board.Records = {{"UP.ZIP", Crlf_Lines({Entry("UPLOADER", 'U', ' ', ' ')})},
+                   {"ABS.ZIP", Crlf_Lines({Entry("ABSTAINER", ' ', 'D', 'A'), Entry("WAITING", ' ', 'D', ' ')})}};
   const auto R = Run_Visit(Board, 3, "4\r5\r0\r");
   EXPECT_EQ(R.Output, Opening() + Menu_Chosen(2, "4") + Resort_Screen(2) + Menu_Chosen(5, "5") +
                           Screen({Header}) + Menu_Chosen(0, "0") + Closing());

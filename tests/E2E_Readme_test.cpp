@@ -16,19 +16,22 @@
 
 #include "tests/Telnet_Fixture.h"
 #include "tests/Visit_Fixture.h"
+#include "tests/support/Text_Search.h"
 
 using namespace Visit;
+using Test_Support::Build_Dir;
+using Test_Support::Count_Of;
 using Test_Support::Pty_Read_Until;
 using Test_Support::Pty_Send;
 using Test_Support::Pty_Session_Type;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
+using Test_Support::Sample_Binary;
 using Test_Support::Scratch_Dir;
+using Test_Support::Source_Root;
 
 namespace {
 
-const std::filesystem::path Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path();
-const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
 const std::string Demo = (Source_Root / "tools" / "demo.sh").string();
 
 std::string Source_File(const std::string& Name) {
@@ -94,12 +97,6 @@ std::string Without_Comment(const std::string& Line) {
   return Command;
 }
 
-int Count(const std::string& Text, const std::string& Part) {
-  int Found = 0;
-  for (std::size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1)) ++Found;
-  return Found;
-}
-
 // The telnet block: socat serving a node in the background, and the client.
 void Run_Telnet_Block(const std::vector<std::string>& Block, const std::string& Root) {
   SCOPED_TRACE("the telnet block");
@@ -143,7 +140,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   Scratch_Dir Dir;
   const std::string Root = Dir.Path;
   // The board's own files, which the installation links to.
-  Run_Result_Type Board = Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Root + "/srv/bbs/data"});
+  Run_Result_Type Board = Run_Piped(Root, "", Sample_Binary, {Root + "/srv/bbs/data"});
   ASSERT_EQ(Board.Exit_Status, 0) << Board.Errors;
 
   const std::vector<std::vector<std::string>> Blocks = Shell_Blocks(Source_File("README.md"));
@@ -185,7 +182,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
     Run_Result_Type Run = Run_Piped(Root, "0\r0\r0\r0\r", "/bin/bash", {Root + "/block.sh"}, 120);
     EXPECT_TRUE(Run.Exited && Run.Exit_Status == 0) << Run.Output << Run.Errors;
     EXPECT_EQ(Run.Errors, "");
-    EXPECT_EQ(Count(Run.Output, "Loading UserRec.Bin..."), Count(Run.Output, Closing())) << Run.Output;
+    EXPECT_EQ(Count_Of(Run.Output, "Loading UserRec.Bin..."), Count_Of(Run.Output, Closing())) << Run.Output;
     EXPECT_EQ(Run.Output.find("Error!"), std::string::npos) << Run.Output;
     EXPECT_EQ(Run.Output.find("could not be finished"), std::string::npos) << Run.Output;
   }
@@ -236,8 +233,8 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
 
   // As the README says, that AllFiles.Txt serves the SysOp's purge on a node
   // as the list of current files.
-  Test_Support::Write_File(Shared + "/FileUser/OLDGAME.ZIP", Text({Entry("ANN BAKER", ' ', 'D', 'Y')}));
-  Run_Result_Type Sysop = Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {"--sysop", Root + "/tmp/sample"});
+  Test_Support::Write_File(Shared + "/FileUser/OLDGAME.ZIP", Crlf_Lines({Entry("ANN BAKER", ' ', 'D', 'Y')}));
+  Run_Result_Type Sysop = Run_Piped(Root, "", Sample_Binary, {"--sysop", Root + "/tmp/sample"});
   ASSERT_EQ(Sysop.Exit_Status, 0) << Sysop.Errors;
   for (const char* Name : {"/Door.Sys", "/UserRec.Bin"})
     std::filesystem::copy_file(Root + "/tmp/sample" + Name, Shared + "/node1" + Name,
@@ -245,7 +242,7 @@ TEST(Readme, EveryCommandItShowsRunsAsShown) {
   Run_Result_Type Purge = Run_Piped(Shared + "/node1", "6\r0\r");
   EXPECT_NE(Purge.Output.find("OLDGAME.ZIP  purged."), std::string::npos) << Purge.Output;
   EXPECT_NE(Purge.Output.find("CHESS.ZIP    found and kept."), std::string::npos) << Purge.Output;
-  EXPECT_EQ(Count(Purge.Output, " purged."), 1) << Purge.Output;
+  EXPECT_EQ(Count_Of(Purge.Output, " purged."), 1) << Purge.Output;
 }
 
 // The installation block on a board whose activity log is spelt in capitals
@@ -255,7 +252,7 @@ TEST(Readme, TheInstallationNamesTheBoardFilesItCannotFind) {
   Scratch_Dir Dir;
   const std::string Root = Dir.Path;
   const std::string Data = Root + "/srv/bbs/data";
-  ASSERT_EQ(Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Data}).Exit_Status, 0);
+  ASSERT_EQ(Run_Piped(Root, "", Sample_Binary, {Data}).Exit_Status, 0);
   std::filesystem::remove(Data + "/FileArea.Dat");
   std::filesystem::rename(Data + "/Activity.Log", Data + "/ACTIVITY.LOG");
 
@@ -293,7 +290,7 @@ TEST(Readme, TheInstallationNamesTheBoardFilesItCannotFind) {
 TEST(Readme, NightlyScriptTellsCronOfANightThatDidNotComplete) {
   Scratch_Dir Dir;
   const std::string Root = Dir.Path;
-  ASSERT_EQ(Run_Piped(Root, "", Build_Dir + "/vantorix-sample", {Root + "/srv/bbs/vantorix"}).Exit_Status, 0);
+  ASSERT_EQ(Run_Piped(Root, "", Sample_Binary, {Root + "/srv/bbs/vantorix"}).Exit_Status, 0);
   std::string Script = "set -eu\nexport PATH=\"" + Build_Dir + ":$PATH\"\n";
   bool Found = false;
   for (const std::vector<std::string>& Block : Shell_Blocks(Source_File("README.md"))) {
@@ -358,13 +355,13 @@ TEST(Readme, DemoWithoutATerminalTakesTheTourThroughOptionsOneToSix) {
   // Both records of files that left the board are purged, the others kept.
   EXPECT_NE(Run.Output.find("OLDGAME.ZIP  purged."), std::string::npos);
   EXPECT_NE(Run.Output.find("GONE.TXT     purged."), std::string::npos);
-  EXPECT_EQ(Count(Run.Output, " purged."), 2);
+  EXPECT_EQ(Count_Of(Run.Output, " purged."), 2);
   // Readable on a pipe: no CR, and the menu in full once per visit.
   EXPECT_EQ(Run.Output.find('\r'), std::string::npos);
-  EXPECT_EQ(Count(Run.Output, "Quick start for beginners"), 2);
-  EXPECT_EQ(Count(Run.Output, "Please enter your option"), 9);
+  EXPECT_EQ(Count_Of(Run.Output, "Quick start for beginners"), 2);
+  EXPECT_EQ(Count_Of(Run.Output, "Please enter your option"), 9);
   // The tour voted once.
-  EXPECT_EQ(Count(Run.Output, "Your new downloads"), 1);
+  EXPECT_EQ(Count_Of(Run.Output, "Your new downloads"), 1);
 }
 
 TEST(Readme, DemoOnATerminalLetsTheNewcomerDriveTheVisit) {

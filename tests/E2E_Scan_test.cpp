@@ -12,9 +12,11 @@
 #include <string>
 
 #include "door/Scan_Journal.h"
+#include "tests/Fault_Fixture.h"
 #include "tests/support/Console_Capture.h"
 #include "tools/Board_Fixtures.h"
 #include "tools/Log_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 #include "tests/support/Runner.h"
 
 using namespace Test_Support;
@@ -25,26 +27,9 @@ namespace {
 const std::string Scanning = "Scanning Activity.Log...\n\r";
 const std::string Listing = "Creating AllFiles.Txt...\n\r";
 
-std::string Padded(const std::string& Name) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line;
-}
-
-// A 28-column entry: name, U flag, D flag, vote.
-std::string Entry(const std::string& Name, char Up, char Down, char Vote = ' ') {
-  return Padded(Name) + Up + Down + Vote;
-}
-
 struct Board {
   Scratch_Dir Dir;
-  Board(bool With_Records = true) {
-    if (With_Records) std::filesystem::create_directory("FileUser");
-    MakeWild_Values_Type Config;
-    Config.MaxFileAreas = 1;
-    Write_File("MakeWild.Dat", MakeWild_Bytes(Config));
-    Write_File("AllFiles.Dat", "");
-  }
+  Board(bool With_Records = true) { Fault::Write_Quiet_Board(With_Records); }
   // Status: 0, or 1 when the scan ends early.
   Run_Result_Type Run(int Status = 0) {
     Run_Result_Type Result = Run_Piped(Dir.Path, "");
@@ -97,14 +82,14 @@ TEST(E2E_Scan, LogBecomesRecordsByteForByte) {
   Run_Result_Type R = B.Run();
   EXPECT_EQ(Scan_Output(R),
             "Creating Vantorix.Log...\n\r"
-            "2026/12/05 09:15 " + Padded("JOHN SMITH") + "\n\r"
+            "2026/12/05 09:15 " + Name_Field("JOHN SMITH") + "\n\r"
             "OLD.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "[kept] past 28\n\r"
             "NEW.ZIP:  " + Entry("JOHN SMITH", 'U', ' ') + "\n\r"
             "NEW.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
             "ABCDEFGH.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
             "GONE.ZIP:  " + Entry("JOHN SMITH", ' ', ' ') + "\n\r"
             "CAPITAL.ZIP:  " + Entry("JOHN SMITH", ' ', ' ') + "\n\r"
-            "2026/12/05 09:40 " + Padded("Mary Jones") + "\n\r"
+            "2026/12/05 09:40 " + Name_Field("Mary Jones") + "\n\r"
             "OLD.ZIP:  " + Entry("Mary Jones", ' ', 'D') + "\n\r"
             "NEW.ZIP:  " + Entry("Mary Jones", ' ', 'D') + "\n\r");
   const std::map<std::string, std::string> Expected = {
@@ -175,12 +160,12 @@ TEST(E2E_Scan, LastScanTimeDecidesWhatIsNewAndDatesReadMonthFirst) {
   EXPECT_EQ(Scan_Output(R),
             "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
             "2003/01/02 13:06 previously scanned\n\r"
-            "2003/01/02 13:07 " + Padded("ON THE DOT") + "\n\r"
+            "2003/01/02 13:07 " + Name_Field("ON THE DOT") + "\n\r"
             "DOT.ZIP:  " + Entry("ON THE DOT", ' ', 'D') + "\n\r"
-            "2026/12/05 08:00 " + Padded("DECEMBER") + "\n\r"
+            "2026/12/05 08:00 " + Name_Field("DECEMBER") + "\n\r"
             "DEC.ZIP:  " + Entry("DECEMBER", ' ', 'D') + "\n\r"
             "1994/05/06 08:00 previously scanned\n\r"
-            "2079/12/31 23:59 " + Padded("LAST OF 79") + "\n\r"
+            "2079/12/31 23:59 " + Name_Field("LAST OF 79") + "\n\r"
             "C79.ZIP:  " + Entry("LAST OF 79", ' ', 'D') + "\n\r"
             "1980/01/01 00:00 previously scanned\n\r"
             "2003/01/02 14:00 ");  // no " [": no name, no line end
@@ -201,7 +186,7 @@ TEST(E2E_Scan, WithoutVantorixLogTheWholeLogIsNew) {
   Run_Result_Type R = B.Run();
   EXPECT_EQ(Scan_Output(R),
             "Creating Vantorix.Log...\n\r"
-            "1980/01/01 00:00 " + Padded("FIRST OF 80") + "\n\r"
+            "1980/01/01 00:00 " + Name_Field("FIRST OF 80") + "\n\r"
             "C80.ZIP:  " + Entry("FIRST OF 80", ' ', 'D') + "\n\r"
             "LONG.ZIP:  " + Entry("FIRST OF 80", 'U', ' ') + "\n\r");
   EXPECT_EQ(R.Files.count("Vantorix.Log"), 1u);
@@ -221,7 +206,7 @@ TEST(E2E_Scan, UnsafeNamesAreNotRecordedAndNothingOutsideIsTouched) {
   Run_Result_Type R = B.Run();
   EXPECT_EQ(Scan_Output(R),
             "Creating Vantorix.Log...\n\r"
-            "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+            "1994/05/06 10:00 " + Name_Field("JOHN SMITH") + "\n\r"
             "..\\EVIL.ZIP:  not a valid file name; not recorded.\n\r"
             "../EVIL.ZIP:  not a valid file name; not recorded.\n\r"
             "C:EVIL.ZIP:  not a valid file name; not recorded.\n\r"
@@ -252,7 +237,7 @@ TEST(E2E_Scan, MissingActivityLogOrRecordDirectoryEndsOnlyTheScan) {
     Run_Result_Type R = B.Run(1);
     EXPECT_EQ(Scan_Output(R),
               "Creating Vantorix.Log...\n\r"
-              "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+              "1994/05/06 10:00 " + Name_Field("JOHN SMITH") + "\n\r"
               "FOO.ZIP:  Unknown exception raised in Vantorix.Update_FileUser!\n\r"
               "Activity.Log is not in the working directory.\n\r");
     EXPECT_EQ(R.Output.find("Error!"), std::string::npos);
@@ -344,14 +329,14 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
     Run_Result_Type R = B.Run();
     const std::string John = Case.Log == Text ? "JOHN SMITH" : "jOHN SMITH";
     const std::string Both = "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
-                             "2026/12/05 09:15 " + Padded(John) + "\n\r"
+                             "2026/12/05 09:15 " + Name_Field(John) + "\n\r"
                              "FOO.ZIP:  " + Entry(John, ' ', 'D') + "\n\r"
-                             "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
+                             "2026/12/06 09:40 " + Name_Field("ANN") + "\n\r"
                              "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r";
     if (Case.Outcome == Outcome_Type::CARRIED_ON) {
       EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
-                                "2026/12/05 09:15 " + Padded(John) + "\n\r"
-                                "2026/12/06 09:40 " + Padded("ANN") + "\n\r"
+                                "2026/12/05 09:15 " + Name_Field(John) + "\n\r"
+                                "2026/12/06 09:40 " + Name_Field("ANN") + "\n\r"
                                 "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r");
       EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
                                 {"FOO.ZIP", Voted}, {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));

@@ -26,7 +26,7 @@ using namespace Fault;
 using namespace Sysop_Log_Fixture;
 
 const std::string Hint = "Press any key to discontinue purge of obsolete file records.";
-const std::string Settings = Text({"Vantorix settings", "1.1", "30"});
+const std::string Settings = Crlf_Lines({"Vantorix settings", "1.1", "30"});
 constexpr int Junk_Records = 200;
 
 // In the directory Node (created): the SysOp's board, whose FileUser\ holds
@@ -40,7 +40,8 @@ void Write_Sysop_Node(const std::string& Node) {
   Board.Cfg = Settings;
   Board.Records = {{"KEEP.ZIP", Voted("SAM SYSOP", ' ')}};
   for (int I = 0; I < Junk_Records; ++I) Board.Records.push_back({"J" + std::to_string(I) + ".ZIP", Voted("ANN OTHER", 'Y')});
-  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})}, {"Vantorix.Use", Text({"KEEP.ZIP     kept"})}};
+  Board.Files = {{"MakeWild.Dat", Board_Fixtures::MakeWild_Bytes({})},
+                 {"Vantorix.Use", Crlf_Lines({"KEEP.ZIP     kept"})}};
   Write_Board(Board);
   fs::current_path("..");
 }

@@ -30,7 +30,7 @@ const std::string Header = "Rating    Count    Filename";
 const std::string Walk_Hint = "Press any key to discontinue unevaluated downloaded files search.";
 
 // The rating list of the last resort: seven files, shown three to a page.
-const std::vector<std::string> Ranked = {
+const std::vector<std::string> Last_Resort = {
     "1.00000000012   CHESS.ZIP      ", "0.93333000005   TREK.ZIP       ", "0.90000000003   GOLF.ZIP       ",
     "0.80000000004   MINES.ZIP      ", "0.66667000006   ADVENT.ZIP     ", "0.50000000002   SOLITR.ZIP     ",
     "0.20000000010   TETRIX.ZIP     "};
@@ -45,10 +45,10 @@ Board_Type Caller_Board() {
   Board.User.Downloads = 40;
   Board.User.Uploads = 10;
   Board.User.LinesPerPage = 3;
-  Board.Cfg = Text({"Vantorix settings", "2.5", "30"});
-  Board.Records = {{"CHESS.ZIP", Text({Entry("CARL JONES", 'U', ' ', ' '), Entry("JOHN SMITH", ' ', 'D', ' '),
+  Board.Cfg = Crlf_Lines({"Vantorix settings", "2.5", "30"});
+  Board.Records = {{"CHESS.ZIP", Crlf_Lines({Entry("CARL JONES", 'U', ' ', ' '), Entry("JOHN SMITH", ' ', 'D', ' '),
                                        Entry("ANN BAKER", ' ', 'D', 'Y')})}};
-  Board.Files = {{"Vantorix.Txt", Text(Ranked)}};
+  Board.Files = {{"Vantorix.Txt", Crlf_Lines(Last_Resort)}};
   return Board;
 }
 
@@ -56,8 +56,8 @@ void Write_Walk_Records() {
   char Name[16];
   for (int Index = 0; Index < Walk_Records; ++Index) {
     std::snprintf(Name, sizeof Name, "F%07d.ZIP", Index);
-    std::string Record = Text({Entry("ANN BAKER", 'U', ' ', ' '), Entry("BOB MILLER", ' ', 'D', 'N')});
-    if (Index % 1000 == 0) Record += Text({Entry("John Smith", ' ', 'D', ' ')});
+    std::string Record = Crlf_Lines({Entry("ANN BAKER", 'U', ' ', ' '), Entry("BOB MILLER", ' ', 'D', 'N')});
+    if (Index % 1000 == 0) Record += Crlf_Lines({Entry("John Smith", ' ', 'D', ' ')});
     Test_Support::Write_File(std::string("FileUser/") + Name, Record);
   }
 }
@@ -71,13 +71,6 @@ std::size_t Records_Walked(const std::string& Walk) {
     if (Line.find_first_not_of('.') == std::string::npos) Dots += Line.size();
   }
   return Dots;
-}
-
-// The number after Label on the client's screen, up to the line end.
-int Shown_Number(const std::string& Screen_Text, const std::string& Label) {
-  std::size_t At = Screen_Text.find(Label);
-  if (At == std::string::npos) return -9999;
-  return std::stoi(Screen_Text.substr(At + Label.size(), Screen_Text.find(End, At) - At - Label.size()));
 }
 
 // The telnet client's own command line: the escape key, a command, and back.
@@ -152,9 +145,9 @@ TEST(Telnet, WholeVisitOverTelnetdAndAHangUpThatKeepsTheCredit) {
   const std::size_t Echo = Pages.find("5\r" + End);
   ASSERT_NE(Echo, std::string::npos) << Pages;
   EXPECT_EQ(Pages.substr(Echo),
-            "5\r" + End + End + Screen({Header, Ranked[0], Ranked[1], Ranked[2]}) + Paused +
-                Screen({Header, Ranked[3], Ranked[4], Ranked[5]}) + Paused + Screen({Header, Ranked[6], "", ""}) +
-                Paused + Menu_Screen(0));
+            "5\r" + End + End + Screen({Header, Last_Resort[0], Last_Resort[1], Last_Resort[2]}) + Paused +
+                Screen({Header, Last_Resort[3], Last_Resort[4], Last_Resort[5]}) + Paused +
+                Screen({Header, Last_Resort[6], "", ""}) + Paused + Menu_Screen(0));
 
   // The caller hangs up at the next pause: the door ends his visit as if he
   // had chosen 0 and saves the account with the credit.
@@ -168,7 +161,7 @@ TEST(Telnet, WholeVisitOverTelnetdAndAHangUpThatKeepsTheCredit) {
 
   EXPECT_EQ(Account_Downloads(Read_File("UserRec.Bin")), New_Downloads);
   // The vote rewrote the record without trailing blanks.
-  EXPECT_EQ(Read_File("FileUser/CHESS.ZIP"), Text({Entry("CARL JONES", 'U', ' ', ' ').substr(0, 26),
+  EXPECT_EQ(Read_File("FileUser/CHESS.ZIP"), Crlf_Lines({Entry("CARL JONES", 'U', ' ', ' ').substr(0, 26),
                                                    Entry("JOHN SMITH", ' ', 'D', 'Y'),
                                                    Entry("ANN BAKER", ' ', 'D', 'Y')}));
   EXPECT_EQ(Read_File("Door.Sys"), Door_Sys);

@@ -29,17 +29,17 @@ TEST(Unevaluated, ListsDownloadsWithoutAVoteAndSelectsTheLastListed) {
   const std::vector<std::string> Listed = {"BLANK.ZIP", "SHORT.ZIP", "CASE.ZIP"};
   Board_Type Board;
   Board.Records = {
-      {"BLANK.ZIP", Text({Entry("Ann Other", ' ', 'D', 'Y'), Entry("JOHN SMITH", ' ', 'D', ' ')})},
-      {"SHORT.ZIP", Text({"JOHN SMITH" + std::string(15, ' ') + " D"})},  // ends at column 27
-      {"CASE.ZIP", Text({Entry("john smith", ' ', 'd', ' ')})},
-      {"ABSTAIN.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'A')})},
-      {"YES.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'Y')})},
-      {"NO.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'N')})},
-      {"LOWA.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'a')})},
-      {"LOWY.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'y')})},
-      {"LOWN.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'n')})},
-      {"UPLOAD.ZIP", Text({Entry("JOHN SMITH", 'U', ' ', ' ')})},
-      {"LONGER.ZIP", Text({Entry("JOHN SMITHERS", ' ', 'D', ' ')})},
+      {"BLANK.ZIP", Crlf_Lines({Entry("Ann Other", ' ', 'D', 'Y'), Entry("JOHN SMITH", ' ', 'D', ' ')})},
+      {"SHORT.ZIP", Crlf_Lines({"JOHN SMITH" + std::string(15, ' ') + " D"})},  // ends at column 27
+      {"CASE.ZIP", Crlf_Lines({Entry("john smith", ' ', 'd', ' ')})},
+      {"ABSTAIN.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'A')})},
+      {"YES.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')})},
+      {"NO.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'N')})},
+      {"LOWA.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'a')})},
+      {"LOWY.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'y')})},
+      {"LOWN.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'n')})},
+      {"UPLOAD.ZIP", Crlf_Lines({Entry("JOHN SMITH", 'U', ' ', ' ')})},
+      {"LONGER.ZIP", Crlf_Lines({Entry("JOHN SMITHERS", ' ', 'D', ' ')})},
       {"EMPTY.ZIP", ""},
   };
   // Option 2 and its pause, option 3 accepting the selection and abstaining,
@@ -89,7 +89,7 @@ TEST(Unevaluated, NothingListedOrNoRecordDirectoryGivesTheFourLines) {
   for (const Case& C : Cases) {
     Board_Type Board;
     Board.File_User = C.File_User;
-    if (C.File_User) Board.Records = {{"YES.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', 'Y')})}};
+    if (C.File_User) Board.Records = {{"YES.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', 'Y')})}};
     auto R = Run_Visit(Board, "2\r\r0\r");
     EXPECT_EQ(R.Output, Opening() + Menu_Chosen(2, "2") + Hint + End + C.Dots + End + None_Found +
                             End + Paused + Menu_Chosen(4, "0") + Closing())
@@ -105,7 +105,7 @@ TEST(Unevaluated, KeyPressedDuringTheWalkStopsItAndStaysForTheNextPrompt) {
   Board_Type Board;
   Write_Board(Board);
   const std::string Other =
-      Text({Entry("Ann Other", ' ', 'D', 'Y'), Entry("Bob Other", ' ', 'D', 'N')});
+      Crlf_Lines({Entry("Ann Other", ' ', 'D', 'Y'), Entry("Bob Other", ' ', 'D', 'N')});
   for (int I = 0; I < Records; ++I)
     Test_Support::Write_File("FileUser/F" + std::to_string(I) + ".ZIP", Other);
 

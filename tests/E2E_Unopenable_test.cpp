@@ -39,7 +39,7 @@ const char* Name_Of(Kind_Type Kind) {
 const std::string Secret_Name = "Secret.Txt";
 const std::string Secret = "password=hunter2";
 const std::string Secret_Record =
-    Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("ANN OTHER", ' ', 'D', 'N'), Secret});
+    Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("ANN OTHER", ' ', 'D', 'N'), Secret});
 
 // Puts something that is no readable record at Path.
 void Make(Kind_Type Kind, const std::string& Path) {
@@ -110,7 +110,7 @@ TEST(Unopenable_Records, OptionThreeReportsThemNotFound) {
 TEST(Unopenable_Records, WalksPassThemBy) {
   TS::Scratch_Dir Dir;
   Board_Type Board;
-  Board.Records = {{"REAL.ZIP", Text({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("ANN OTHER", ' ', 'D', 'Y')})}};
+  Board.Records = {{"REAL.ZIP", Crlf_Lines({Entry("JOHN SMITH", ' ', 'D', ' '), Entry("ANN OTHER", ' ', 'D', 'Y')})}};
   Write_Board(Board);
   Make(Kind_Type::DIRECTORY, "FileUser/DIR.ZIP");
   Make(Kind_Type::DANGLING_LINK, "FileUser/LINK.ZIP");
@@ -125,7 +125,7 @@ TEST(Unopenable_Records, WalksPassThemBy) {
                                     "Deleting Vantorix.Tmp...OK"})),
             std::string::npos)
       << Run.Output;
-  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Ranked("1.00000000001", "REAL.ZIP"));
+  EXPECT_EQ(Run.Files.at("Vantorix.Txt"), Crlf_Lines({Ranked("1.00000", "000001", "REAL.ZIP")}));
   Expect_Secret_Kept(Run, "FileUser/SL.ZIP");
 }
 

@@ -12,6 +12,8 @@
 
 #include "tests/support/Console_Capture.h"
 #include "tools/Board_Fixtures.h"
+#include "tests/Fault_Fixture.h"
+#include "tests/Sysop_Log_Fixture.h"
 #include "tests/support/Runner.h"
 
 using namespace Test_Support;
@@ -22,29 +24,10 @@ namespace {
 // A board whose maintenance run writes AllFiles.Txt, Vantorix.Log and a
 // record, and its lock files.
 void Write_Board() {
-  std::filesystem::create_directory("FileUser");
-  MakeWild_Values_Type Config;
-  Config.MaxFileAreas = 1;
-  Write_File("MakeWild.Dat", MakeWild_Bytes(Config));
-  Write_File("AllFiles.Dat", "");
+  Fault::Write_Quiet_Board();
   Write_File("Vantorix.Cfg", "Vantorix settings\r\n1.1\r\n30\r\n");
   Write_File("Activity.Log", "10:00 JOHN SMITH [1] Logon 05/06/94\r\n      * File [F0.ZIP] downloaded\r\n");
 }
-
-// The lock files that a run makes, which Directory_Files leaves out.
-std::vector<std::string> Lock_Files() {
-  std::vector<std::string> Found;
-  for (const char* Path : {".Vantorix.Lck", "FileUser/.Vantorix.Lck"})
-    if (std::filesystem::exists(std::filesystem::symlink_status(Path))) Found.push_back(Path);
-  return Found;
-}
-
-// While alive, the door's SysOp's log goes to a file that nothing may create.
-struct Absent_Log_Type {
-  std::string Path = std::filesystem::absolute("sysop.log").string();
-  Absent_Log_Type() { setenv("VANTORIX_LOG", Path.c_str(), 1); }
-  ~Absent_Log_Type() { unsetenv("VANTORIX_LOG"); }
-};
 
 struct Option_Case {
   std::vector<std::string> Arguments;
@@ -93,7 +76,7 @@ TEST(Usage, EveryOtherOptionIsRefusedAndTouchesNothing) {
     SCOPED_TRACE(Arguments.front() + " ...");
     Scratch_Dir Dir;
     Write_Board();
-    Absent_Log_Type Log;
+    Sysop_Log_Fixture::Log_File_Type Log("sysop.log");  // which nothing may create
     const auto Before = Directory_Files(Dir.Path);
     Run_Result_Type Run = Run_Piped(Dir.Path, "", VANTORIX_BINARY, Arguments);
     EXPECT_TRUE(Run.Exited && Run.Exit_Status == 2) << Run.Exit_Status << Run.Output;

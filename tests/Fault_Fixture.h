@@ -29,7 +29,17 @@ inline const std::string Scan_Reports =
     "Unknown exception raised in Vantorix.Update_FileUser!\n\r"
     "Unknown exception raised in Vantorix.Update_Activity!\n\r";
 
-inline std::string Voted(const std::string& Who, char Vote) { return Text({Entry(Who, ' ', 'D', Vote)}); }
+inline std::string Voted(const std::string& Who, char Vote) { return Crlf_Lines({Entry(Who, ' ', 'D', Vote)}); }
+
+// A maintenance board whose run ends quickly and without the failure delay:
+// one area, no files, FileUser\ (with With_Records) and no records.
+inline void Write_Quiet_Board(bool With_Records = true) {
+  if (With_Records) std::filesystem::create_directory("FileUser");
+  Board_Fixtures::MakeWild_Values_Type Config;
+  Config.MaxFileAreas = 1;
+  Test_Support::Write_File("MakeWild.Dat", Board_Fixtures::MakeWild_Bytes(Config));
+  Test_Support::Write_File("AllFiles.Dat", "");
+}
 
 // A maintenance board of one area with Files_In_Area files, no records yet.
 inline void Write_Listing_Board(int Files_In_Area) {
@@ -55,12 +65,6 @@ inline void Write_Download_Log(const std::vector<std::string>& Files) {
   Board_Fixtures::Add_Header(Log, "10:00", "JOHN SMITH", "05/06/94");
   for (const std::string& Name : Files) Board_Fixtures::Add_File(Log, Name, Board_Fixtures::Download_Word);
   Test_Support::Write_File("Activity.Log", Board_Fixtures::Log_Text(Log));
-}
-
-// A line of the rating list: rating and count, the name in 12 columns.
-inline std::string Ranked(const std::string& Rating_And_Count, std::string Name) {
-  Name.resize(12, ' ');
-  return Rating_And_Count + "   " + Name + "   \r\n";
 }
 
 inline std::string Current() { return std::filesystem::current_path().string(); }

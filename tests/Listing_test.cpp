@@ -27,38 +27,18 @@
 #include "platform/Files.h"
 #include "tests/support/Console_Capture.h"
 #include "tools/Listing_Fixtures.h"
-#include "tests/support/Runner.h"
+#include "tools/Record_Fixtures.h"
 
 namespace TS = Test_Support;
 
 namespace {
 
+using Board_Fixtures::Crlf_Lines;
+using Board_Fixtures::File_Entry;
+using Board_Fixtures::Pad;
+using Board_Fixtures::Votes;
 using Entry_Type = Board_Fixtures::File_Entry_Values_Type;
 using Files_Type = std::map<std::string, std::string>;
-
-Entry_Type File(const std::string& Name, int Area, const std::string& Description = "",
-                std::int32_t Size = 1000, std::int16_t Cost = 0) {
-  Entry_Type Entry;
-  Entry.Filename.Text = Name;
-  Entry.Area = static_cast<std::uint16_t>(Area);
-  Entry.Description.Text = Description;
-  Entry.Size = Size;
-  Entry.Cost = Cost;
-  return Entry;
-}
-
-std::string Pad(std::string Text, std::size_t Width) {
-  Text.resize(Width, ' ');
-  return Text;
-}
-
-// An evaluation record with Yes and No votes of distinct downloaders.
-std::string Votes(int Yes, int No) {
-  std::string Text;
-  for (int I = 0; I < Yes + No; ++I)
-    Text += Pad("USER " + std::to_string(I), 25) + " D" + (I < Yes ? "Y" : "N") + "\r\n";
-  return Text;
-}
 
 struct Board_Type {
   Board_Fixtures::MakeWild_Values_Type Config;
@@ -78,12 +58,6 @@ void Lay_Out(const Board_Type& Board) {
     std::filesystem::create_directories(std::filesystem::path("FileUser/" + Name).parent_path());
     TS::Write_File("FileUser/" + Name, Content);
   }
-}
-
-std::string Crlf_Lines(const std::vector<std::string>& Lines) {
-  std::string Text;
-  for (const std::string& Line : Lines) Text += Line + "\r\n";
-  return Text;
 }
 
 // The report's first line names the minute it was written; two runs compared
@@ -203,7 +177,7 @@ Board_Type Five_Areas() {
   for (int Area = 1; Area <= 5; ++Area) {
     Board.Areas.push_back(Board_Fixtures::Named_Area("AREA " + std::to_string(Area)));
     for (int I = 0; I < 3; ++I)
-      Board.Entries.push_back(File("F" + std::to_string(Area) + std::to_string(I) + ".ZIP", Area,
+      Board.Entries.push_back(File_Entry("F" + std::to_string(Area) + std::to_string(I) + ".ZIP", Area,
                                    "file " + std::to_string(I), 100 * I, 25 * I));
   }
   std::shuffle(Board.Entries.begin(), Board.Entries.end(), std::mt19937(7));
@@ -226,21 +200,21 @@ TEST(Work_File_Line, EveryFieldStandsInItsColumns) {
   Board_Type Board;
   Board.Config.MaxFileAreas = 1;
   const std::string Long_Description(75, 'x');
-  Entry_Type Accented = File("ACCENT.ZIP", 1, "Caf\xE9 \xFF!");
+  Entry_Type Accented = File_Entry("ACCENT.ZIP", 1, "Caf\xE9 \xFF!");
   Accented.Uploader.Text = "J\xC9RGEN";
-  Board.Entries = {File("FOO.ZIP", 1, "A fine file", 123456, 150),
-                   File("NOREC.ARJ", 1),
-                   File("LONG.TXT", 1, Long_Description, 0, 32767),
+  Board.Entries = {File_Entry("FOO.ZIP", 1, "A fine file", 123456, 150),
+                   File_Entry("NOREC.ARJ", 1),
+                   File_Entry("LONG.TXT", 1, Long_Description, 0, 32767),
                    Accented,
-                   File("low.zip", 1, "", -1, -32768),
-                   File("SUB\\X.ZIP", 1),
-                   File("../VOTES", 1),
-                   File("", 1),
-                   File("ABCDEFGH.ZIP", 1)};
-  Entry_Type Other_Status = File("STATUS.ZIP", 1);
+                   File_Entry("low.zip", 1, "", -1, -32768),
+                   File_Entry("SUB\\X.ZIP", 1),
+                   File_Entry("../VOTES", 1),
+                   File_Entry("", 1),
+                   File_Entry("ABCDEFGH.ZIP", 1)};
+  Entry_Type Other_Status = File_Entry("STATUS.ZIP", 1);
   Other_Status.Status = '5';
   Board.Entries.insert(Board.Entries.begin() + 2,
-                       {Other_Status, File("AREA2.ZIP", 2), File("AREA0.ZIP", 0)});
+                       {Other_Status, File_Entry("AREA2.ZIP", 2), File_Entry("AREA0.ZIP", 0)});
   Board.Records["FOO.ZIP"] = Votes(3, 2);
   Board.Records["LOW.ZIP"] = Votes(0, 1);
   // Names that are not plain would reach these; they must not be read.
@@ -327,7 +301,7 @@ TEST(Build_Listing, ConsoleLinesAndReportOfACompleteJob) {
   Board.Config.MaxFileAreas = 2;
   Board.Config.Phone.Text = "";
   Board.Have_Areas = false;
-  Board.Entries = {File("ONE.ZIP", 1, "first"), File("TWO.ZIP", 1, "second")};
+  Board.Entries = {File_Entry("ONE.ZIP", 1, "first"), File_Entry("TWO.ZIP", 1, "second")};
   Board.Records["TWO.ZIP"] = Votes(30, 0);
   Board.Records["ONE.ZIP"] = Votes(0, 30);
   Lay_Out(Board);
@@ -548,7 +522,7 @@ TEST(One_Pass, BadRecordsFailInTheAreaThatWouldReadThem) {
       {"description longer than 75 in area 4",
        [](Board_Type& B) { B.Entries[First_Of(B, 4)].Description.Length = 200; }},
       {"truncated last record",
-       [](Board_Type& B) { B.Tail = Board_Fixtures::File_Entry_Bytes(File("T.ZIP", 2)).substr(0, 315); }},
+       [](Board_Type& B) { B.Tail = Board_Fixtures::File_Entry_Bytes(File_Entry("T.ZIP", 2)).substr(0, 315); }},
       {"truncated last record after a bad record of area 2",
        [](Board_Type& B) {
          B.Entries[First_Of(B, 2)].Filename.Length = 255;
@@ -557,7 +531,7 @@ TEST(One_Pass, BadRecordsFailInTheAreaThatWouldReadThem) {
       {"bad area byte after a bad record of area 3",
        [](Board_Type& B) {
          B.Entries[First_Of(B, 3)].Filename.Length = 13;
-         B.Entries.push_back(File("LAST.ZIP", 0));
+         B.Entries.push_back(File_Entry("LAST.ZIP", 0));
          B.Entries.back().Area = 0xFFFF;
        }},
       {"two bad records in area 2: the first counts",
@@ -568,14 +542,14 @@ TEST(One_Pass, BadRecordsFailInTheAreaThatWouldReadThem) {
        }},
       {"bad records that are never listed",
        [](Board_Type& B) {
-         Entry_Type Unlisted = File("X.ZIP", 1);
+         Entry_Type Unlisted = File_Entry("X.ZIP", 1);
          Unlisted.Filename.Length = 13;
          Unlisted.Status = '5';
          Entry_Type Bad_Area_Unlisted = Unlisted;
          Bad_Area_Unlisted.Area = 0x9001;
-         Entry_Type Area_0 = File("Y.ZIP", 0);
+         Entry_Type Area_0 = File_Entry("Y.ZIP", 0);
          Area_0.Filename.Length = 200;
-         Entry_Type Area_6 = File("Z.ZIP", 6);
+         Entry_Type Area_6 = File_Entry("Z.ZIP", 6);
          Area_6.Description.Length = 99;
          B.Entries.insert(B.Entries.begin() + 3, {Unlisted, Bad_Area_Unlisted, Area_0, Area_6});
        }},
@@ -583,14 +557,14 @@ TEST(One_Pass, BadRecordsFailInTheAreaThatWouldReadThem) {
       {"records across many reads, a bad area byte far on",
        [](Board_Type& B) {
          for (int I = 0; I < 700; ++I)
-           B.Entries.push_back(File("M" + std::to_string(I), 1 + I % 5));
+           B.Entries.push_back(File_Entry("M" + std::to_string(I), 1 + I % 5));
          B.Entries[530].Area = 0x8001;
          B.Tail = "x";
        }},
       {"records across many reads, truncated",
        [](Board_Type& B) {
          for (int I = 0; I < 600; ++I)
-           B.Entries.push_back(File("M" + std::to_string(I), 1 + I % 5));
+           B.Entries.push_back(File_Entry("M" + std::to_string(I), 1 + I % 5));
          B.Tail = "x";
        }},
       {"fewer area names than areas", [](Board_Type& B) { B.Areas.resize(3); }},
@@ -641,7 +615,7 @@ TEST(One_Pass, RandomBoardsMatchAPassPerArea) {
     const int Count = static_cast<int>(Random() % 25);
     for (int I = 0; I < Count; ++I) {
       Entry_Type Entry =
-          File("R" + std::to_string(I) + ".ZIP", static_cast<int>(Random() % (Areas + 2)),
+          File_Entry("R" + std::to_string(I) + ".ZIP", static_cast<int>(Random() % (Areas + 2)),
                std::string(Random() % 76, 'd'), static_cast<std::int32_t>(Random()),
                static_cast<std::int16_t>(Random()));
       if (Chance(10)) Entry.Status = static_cast<std::uint8_t>(Random());
@@ -662,7 +636,7 @@ TEST(One_Pass, RandomBoardsMatchAPassPerArea) {
 TEST(One_Pass, FilesOfAnotherCaseAreRead) {
   Board_Type Board;
   Board.Config.MaxFileAreas = 1;
-  Board.Entries = {File("CASE.ZIP", 1, "found")};
+  Board.Entries = {File_Entry("CASE.ZIP", 1, "found")};
   Board.Areas = {Board_Fixtures::Named_Area("Mixed")};
   const Outcome_Type Outcome = Run_Job(Board, [](AllFiles::Tally_Type& Tally) {
     std::filesystem::rename("AllFiles.Dat", "ALLFILES.DAT");

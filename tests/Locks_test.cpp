@@ -25,17 +25,13 @@
 
 using Test_Support::File_Exists;
 using Test_Support::Read_File;
+using Test_Support::Record_Dir;
 using Test_Support::Scratch_Dir;
 using Test_Support::Write_File;
 
 namespace {
 
 const std::string Lock_File = "FileUser/.Vantorix.Lck";
-
-struct Record_Dir {
-  Scratch_Dir Dir;
-  Record_Dir() { std::filesystem::create_directory("FileUser"); }
-};
 
 // Names in Directory that begin with a dot, the directory's lock file left out:
 // it is made once and stays.

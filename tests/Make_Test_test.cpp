@@ -13,23 +13,18 @@
 
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Runner.h"
+#include "tests/support/Text_Search.h"
 
+using Test_Support::Build_Dir;
+using Test_Support::Lines_Of;
 using Test_Support::Run_Piped;
 using Test_Support::Run_Result_Type;
 using Test_Support::Scratch_Dir;
+using Test_Support::Source_Root;
 
 namespace {
 
-const std::filesystem::path Source_Root = std::filesystem::path(__FILE__).parent_path().parent_path();
 const std::string Summary = (Source_Root / "tools" / "ctest-summary.sh").string();
-const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
-
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  std::istringstream In(Text);
-  for (std::string Line; std::getline(In, Line);) Result.push_back(Line);
-  return Result;
-}
 
 // A ctest project of 40 passing tests with long names, one labelled slow that
 // fails, and Failing ones that print "boom <n>" and fail.
@@ -58,7 +53,7 @@ TEST(Make_Test, SummaryShowsTheProgressOnOneLineThenFailuresAndTotals) {
     Run_Result_Type Run = Run_Piped(Dir.Path, "", Summary, {"-j4", "-LE", "slow"});
     ASSERT_TRUE(Run.Exited) << Run.Output;
     EXPECT_EQ(Run.Exit_Status == 0, Case.Failing == 0) << Run.Output;
-    const std::vector<std::string> Shown = Lines(Run.Output);
+    const std::vector<std::string> Shown = Lines_Of(Run.Output);
     // The project line, the progress, two lines per failure (ctest adds a
     // blank one), the totals and ctest's list of the failed tests.
     EXPECT_LE(Shown.size(), 10u + 4u * Case.Failing) << Run.Output;
@@ -91,7 +86,7 @@ TEST(Make_Test, SummaryOnATerminalRewritesOneProgressLine) {
   Test_Support::Pty_Start(Session, Dir.Path, Summary, {"-j4", "-LE", "slow"});
   ASSERT_TRUE(Test_Support::Pty_Wait(Session));
   EXPECT_TRUE(Session.Exited && Session.Exit_Status != 0);
-  EXPECT_LE(Lines(Session.Output).size(), 16u) << Session.Output;
+  EXPECT_LE(Lines_Of(Session.Output).size(), 16u) << Session.Output;
   EXPECT_EQ(Session.Output.find("Passed"), std::string::npos) << Session.Output;
   // One rewrite for each test that passed.
   int Rewrites = 0;
@@ -110,7 +105,7 @@ TEST(Make_Test, SlowLabelNamesItsTests) {
   Text << In.rdbuf();
   std::vector<std::string> Named;
   const std::regex Property("^set_tests_properties\\(([^ )]+) PROPERTIES LABELS slow\\)$");
-  for (const std::string& Line : Lines(Text.str())) {
+  for (const std::string& Line : Lines_Of(Text.str())) {
     std::smatch Match;
     if (std::regex_match(Line, Match, Property)) Named.push_back(Match[1]);
   }

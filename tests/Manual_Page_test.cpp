@@ -17,7 +17,7 @@ using Test_Support::Scratch_Dir;
 
 namespace {
 
-const std::filesystem::path Docs = std::filesystem::path(__FILE__).parent_path().parent_path() / "docs";
+const std::filesystem::path Docs = Test_Support::Source_Root / "docs";
 const std::string Page = (Docs / "vantorix.8").string();
 const std::string Sample_Page = (Docs / "vantorix-sample.1").string();
 
@@ -69,8 +69,7 @@ TEST(Manual_Page, NamesEveryFileAndTheLog) {
 // Every option that vantorix-sample's usage names, and its exit statuses.
 TEST(Manual_Page, SamplePageNamesEveryOptionOfTheUsage) {
   Scratch_Dir Dir;
-  const std::string Sample = std::filesystem::path(VANTORIX_BINARY).parent_path() / "vantorix-sample";
-  Run_Result_Type Usage = Run_Piped(Dir.Path, "", Sample, {"--usage"});
+  Run_Result_Type Usage = Run_Piped(Dir.Path, "", Test_Support::Sample_Binary, {"--usage"});
   ASSERT_EQ(Usage.Exit_Status, 2);
   ASSERT_TRUE(Usage.Errors.starts_with("usage: ")) << Usage.Errors;
   Run_Result_Type Run = Render({"man", "-l", "{}"}, Sample_Page);

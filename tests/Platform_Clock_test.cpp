@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "tests/support/Test_Clock.h"
 
 namespace {
+
+using Test_Support::Seconds_Now;
 
 void Ignore_Alarm(int) {}
 
@@ -15,12 +18,6 @@ time_t Realtime_Seconds() {
   timespec Now{};
   clock_gettime(CLOCK_REALTIME, &Now);
   return Now.tv_sec;
-}
-
-double Monotonic_Seconds() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
 }
 
 TEST(Clock_Now, AgreesWithTheLocalCalendar) {
@@ -50,9 +47,9 @@ TEST(Clock_Delay, ResumesAfterASignal) {
   itimerval Timer{};
   Timer.it_value.tv_usec = 50'000;
   setitimer(ITIMER_REAL, &Timer, nullptr);
-  const double Start = Monotonic_Seconds();
+  const double Start = Seconds_Now();
   Clock::Delay(0.3);
-  EXPECT_GE(Monotonic_Seconds() - Start, 0.3);
+  EXPECT_GE(Seconds_Now() - Start, 0.3);
 }
 
 }  // namespace

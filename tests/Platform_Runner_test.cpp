@@ -13,11 +13,7 @@
 
 namespace {
 
-double Seconds_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
-}
+using Test_Support::Seconds_Now;
 
 // The door run in-process is the program itself but for its clock: in an
 // empty directory (a maintenance run whose listing cannot be finished) it

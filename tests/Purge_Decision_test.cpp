@@ -9,37 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "lib/DiskZND.h"
 #include "platform/Failures.h"
 #include "lib/FileZN.h"
 #include "tests/support/Console_Capture.h"
+#include "tests/support/Walk_Names.h"
+#include "tools/Text_Fixtures.h"
 
 namespace {
 
+using Board_Fixtures::Lower;
+using Board_Fixtures::Trimmed;
+using Test_Support::Record_Walk;
 using Test_Support::Scratch_Dir;
 using Test_Support::Write_File;
-
-// The record names as the purge's walk gives them: upper case, padded to 12.
-std::vector<std::string> Walk_Names() {
-  std::vector<std::string> Names;
-  DiskZND::Find_State_Type State;
-  DiskZND::File_Info_Type Info;
-  DOS_Error_Type Error = DOS_Error_Type::OK;
-  DiskZND::Find_First("FileUser\\*.*", State, Info, Error);
-  while (Error == DOS_Error_Type::OK) {
-    Names.push_back(Info.Name);
-    DiskZND::Find_Next(State, Info, Error);
-  }
-  return Names;
-}
-
-std::string Lower(std::string S) {
-  for (char& C : S)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  return S;
-}
-
-std::string Trimmed(const std::string& Name) { return Name.substr(0, Name.find(' ')); }
 
 // A list that holds the names in every way that matters to the search: in a
 // column, at line ends with and without blanks on the next line, split across
@@ -96,7 +78,7 @@ TEST(Purge_Decision, OneReadingDecidesAsTheScanOfEachName) {
   for (unsigned Seed = 1; Seed <= 5; ++Seed) {
     Scratch_Dir Dir;
     Make_Records(400, Seed);
-    const std::vector<std::string> Names = Walk_Names();
+    const std::vector<std::string> Names = Record_Walk();
     ASSERT_GT(Names.size(), 300u);
     Write_File("Vantorix.Use", Use_Text(Names, Seed));
 
@@ -116,7 +98,7 @@ TEST(Purge_Decision, OneReadingDecidesAsTheScanOfEachName) {
 TEST(Purge_Decision, EveryNameListedStopsEarlyWithTheSamePositions) {
   Scratch_Dir Dir;
   Make_Records(50, 7);
-  const std::vector<std::string> Names = Walk_Names();
+  const std::vector<std::string> Names = Record_Walk();
   std::string Text;
   for (const std::string& Name : Names) Text += Lower(Name) + "\r\n";
   Text += "trailing text that is never needed\r\n";

@@ -10,32 +10,15 @@
 #include "platform/Failures.h"
 #include "tests/support/Console_Capture.h"
 #include "tests/support/Runner.h"
+#include "tools/Record_Fixtures.h"
 
+using Board_Fixtures::Entry;
+using Board_Fixtures::Trimmed;
 using Test_Support::Console_Capture;
 using Test_Support::Read_File;
+using Test_Support::Record_Dir;
 using Test_Support::Scratch_Dir;
 using Test_Support::Write_File;
-
-namespace {
-
-// A 28-column entry: name, U flag, D flag, vote.
-std::string Entry(const std::string& Name, char Up, char Down, char Vote) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-std::string Trimmed(std::string Line) {
-  while (!Line.empty() && Line.back() == ' ') Line.pop_back();
-  return Line;
-}
-
-struct Record_Dir {
-  Scratch_Dir Dir;
-  Record_Dir() { std::filesystem::create_directory("FileUser"); }
-};
-
-}  // namespace
 
 TEST(Plain_Name, RefusesNamesThatCouldLeaveTheRecordDirectory) {
   struct Case {

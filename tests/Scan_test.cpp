@@ -19,24 +19,12 @@
 #include "lib/TimeZN.h"
 #include "tests/support/Console_Capture.h"
 #include "tools/Log_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 
 using namespace Test_Support;
 using namespace Board_Fixtures;
 
 namespace {
-
-// A 28-column entry: name, U flag, D flag, vote.
-std::string Entry(const std::string& Name, char Up, char Down, char Vote = ' ') {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-std::string Padded(const std::string& Name) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line;
-}
 
 TimeZN::Date_Time_Type At(const std::string& Text) { return TimeZN::Value(Text); }
 
@@ -303,7 +291,7 @@ TEST_F(Scan_Test, ShowsEachHeaderAndEachMergeAsOneLine) {
   Add_File(Log, "BAR.ZIP", Upload_Word);
   EXPECT_EQ(Scan_Lines(Log),
             "1994/05/06 13:06 previously scanned\n\r"
-            "1994/05/06 13:07 " + Padded("JOHN SMITH") + "\n\r"
+            "1994/05/06 13:07 " + Name_Field("JOHN SMITH") + "\n\r"
             "FOO.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
             "BAR.ZIP:  " + Entry("JOHN SMITH", 'U', ' ') + "\n\r");
   EXPECT_FALSE(std::filesystem::exists("FileUser/EARLY.ZIP"));
@@ -322,9 +310,9 @@ TEST_F(Scan_Test, HeaderWithoutBracketInTheNameColumnsSkipsItsFiles) {
   Add_Noise(Log, "10:03  [1] 05/06/94");  // " [" at column 7: an empty name
   Add_File(Log, "D.ZIP", Download_Word);
   EXPECT_EQ(Scan_Lines(Log),
-            "1994/05/06 10:00 " + Padded(std::string(23, 'A')) + "\n\r"
+            "1994/05/06 10:00 " + Name_Field(std::string(23, 'A')) + "\n\r"
             "A.ZIP:  " + Entry(std::string(23, 'A'), ' ', 'D') + "\n\r"
-            "1994/05/06 10:01 1994/05/06 10:02 1994/05/06 10:03 " + Padded("") + "\n\r");
+            "1994/05/06 10:01 1994/05/06 10:02 1994/05/06 10:03 " + Name_Field("") + "\n\r");
   EXPECT_EQ(Records(), std::vector<std::string>{"A.ZIP"});
 }
 
@@ -352,7 +340,7 @@ TEST_F(Scan_Test, UnsafeFileNamesAreNotRecorded) {
   const std::string Unsafe[] = {"..\\Other\\X", "../Other/X", "C:X", "..", ".", "A\tB", ""};
   for (const std::string& Name : Unsafe) Add_File(Log, Name, Download_Word);
   Add_File(Log, "OK.ZIP", Download_Word);
-  std::string Expected = "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r";
+  std::string Expected = "1994/05/06 10:00 " + Name_Field("JOHN SMITH") + "\n\r";
   for (const std::string& Name : Unsafe)  // a control byte shows as a blank
     Expected += Console::Printable(Name) + ":  not a valid file name; not recorded.\n\r";
   Expected += "OK.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r";
@@ -374,8 +362,8 @@ TEST_F(Scan_Test, ReadsLongLinesWholeAndLfOnlyLogs) {
   Add_Noise(Log, std::string(100000, ' '));
   Add_File(Log, "LAST.ZIP", Upload_Word);
   EXPECT_EQ(Scan_Lines(Log),
-            "2026/12/05 10:00 " + Padded("JOHN SMITH") + "\n\r"
-            "2026/12/05 10:01 " + Padded("JOHN SMITH") + "\n\r"
+            "2026/12/05 10:00 " + Name_Field("JOHN SMITH") + "\n\r"
+            "2026/12/05 10:01 " + Name_Field("JOHN SMITH") + "\n\r"
             "LONG.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
             "LAST.ZIP:  " + Entry("JOHN SMITH", 'U', ' ') + "\n\r");
   EXPECT_EQ(Records(), (std::vector<std::string>{"LAST.ZIP", "LONG.ZIP"}));
@@ -393,9 +381,9 @@ TEST_F(Scan_Test, EventAtTheLastScanTimeIsNewOneAMinuteEarlierIsNot) {
   EXPECT_EQ(Scan(Log),
             "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
             "2003/01/02 13:06 previously scanned\n\r"
-            "2003/01/02 13:07 " + Padded("ON TIME") + "\n\r"
+            "2003/01/02 13:07 " + Name_Field("ON TIME") + "\n\r"
             "T.ZIP:  " + Entry("ON TIME", ' ', 'D') + "\n\r"
-            "2003/01/02 13:08 " + Padded("LATE") + "\n\r"
+            "2003/01/02 13:08 " + Name_Field("LATE") + "\n\r"
             "L.ZIP:  " + Entry("LATE", ' ', 'D') + "\n\r");
   EXPECT_EQ(Records(), (std::vector<std::string>{"L.ZIP", "T.ZIP"}));
 }
@@ -452,7 +440,7 @@ TEST_F(Scan_Test, MissingRecordDirectoryEndsTheScanNormally) {
   Add_File(Log, "FOO.ZIP", Download_Word);
   Add_File(Log, "BAR.ZIP", Download_Word);
   EXPECT_EQ(Scan_Lines(Log),
-            "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+            "1994/05/06 10:00 " + Name_Field("JOHN SMITH") + "\n\r"
             "FOO.ZIP:  Unknown exception raised in Vantorix.Update_FileUser!\n\r"
             "Activity.Log is not in the working directory.\n\r");
   // The journal stays: the next run records these events once FileUser\ is back.
@@ -488,7 +476,7 @@ TEST_F(Scan_Test, FailureToWriteARecordIsReportedAndPassedOn) {
   }
   EXPECT_TRUE(Passed_On);
   EXPECT_EQ(Output, "Creating Vantorix.Log...\n\r"
-                    "1994/05/06 10:00 " + Padded("JOHN SMITH") + "\n\r"
+                    "1994/05/06 10:00 " + Name_Field("JOHN SMITH") + "\n\r"
                     "BIG.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
                     "Unknown exception raised in Vantorix.Update_FileUser!\n\r"
                     "Unknown exception raised in Vantorix.Update_Activity!\n\r");

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/Mount_Fixture.h"
+#include "tests/support/Console_Capture.h"
 
 namespace Sysop_Log_Fixture {
 
@@ -33,6 +35,16 @@ struct Log_Setting_Type {
     else
       unsetenv("VANTORIX_LOG");
   }
+};
+
+// While alive, the door's SysOp's log goes to the file Name (made absolute
+// now), which Text reads; afterwards VANTORIX_LOG is as it was.
+struct Log_File_Type {
+  std::string Path;
+  Log_Setting_Type Setting;
+  explicit Log_File_Type(const std::string& Name) : Path(std::filesystem::absolute(Name).string()), Setting(Path) {}
+  // What the door wrote there: "" while it wrote nothing.
+  std::string Text() const { return Test_Support::File_Exists(Path) ? Test_Support::Read_File(Path) : ""; }
 };
 
 inline sockaddr_un Address_Of(const std::string& Path) {

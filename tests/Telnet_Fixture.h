@@ -29,6 +29,8 @@
 
 namespace Telnet {
 
+using Test_Support::Seconds_Now;
+
 inline const std::string Socat = "/usr/bin/socat";
 inline const std::string Telnetd = "/usr/sbin/telnetd";
 inline const std::string Client = "/usr/bin/telnet";
@@ -40,12 +42,6 @@ inline ::testing::AssertionResult Have_Tools() {
     if (access(Program.c_str(), X_OK) != 0)
       return ::testing::AssertionFailure() << Program << " is missing: run tools/install-test-deps.sh";
   return ::testing::AssertionSuccess();
-}
-
-inline double Seconds_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
 }
 
 inline void Pause_Briefly() { poll(nullptr, 0, 10); }
@@ -116,14 +112,9 @@ inline bool Start_Server(Server_Type& Server, const std::function<std::vector<st
   for (int Attempt = 0; Attempt < 5; ++Attempt) {
     const int Port = Free_Port();
     std::vector<std::string> Argv = Argv_For(Port);
-    pid_t Pid = fork();
-    if (Pid < 0) return false;
+    const pid_t Pid = Test_Support::Fork_Group_Child();
     if (Pid == 0) {
-      setpgid(0, 0);
-      for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGCHLD}) signal(Signal, SIG_DFL);
-      sigset_t None;
-      sigemptyset(&None);
-      sigprocmask(SIG_SETMASK, &None, nullptr);
+      Test_Support::Default_Signals();
       int In = open("/dev/null", O_RDONLY);
       int Out = open(Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(In, 0);
@@ -162,17 +153,15 @@ inline std::vector<std::string> Telnetd_Argv(int Port, const std::string& Door) 
 // of this process, so that its exit status can be read.
 inline void Adopt_Orphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-// Waits until a child of this process other than those in Known ends (call it
-// only once the known children still running are not to be reaped by others).
+// Waits until a child of this process other than those in Known ends, and
+// records how in Exit, a fresh one (call it only once the known children
+// still running are not to be reaped by others).
 inline bool Wait_Adopted(Test_Support::Exit_Type& Exit, const std::vector<pid_t>& Known, double Timeout_Seconds) {
   for (double Deadline = Seconds_Now() + Timeout_Seconds; Seconds_Now() < Deadline; Pause_Briefly()) {
     int Status = 0;
     pid_t Pid = waitpid(-1, &Status, WNOHANG);
     if (Pid <= 0 || std::find(Known.begin(), Known.end(), Pid) != Known.end()) continue;
-    Exit.Exited = WIFEXITED(Status);
-    Exit.Exit_Status = Exit.Exited ? WEXITSTATUS(Status) : -1;
-    Exit.Signalled = WIFSIGNALED(Status);
-    Exit.Signal = Exit.Signalled ? WTERMSIG(Status) : 0;
+    Test_Support::Record_Status(Exit, Status);
     return true;
   }
   Exit.Timed_Out = true;

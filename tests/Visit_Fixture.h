@@ -11,8 +11,9 @@
 
 #include "door/Driver.h"
 #include "tests/support/Console_Capture.h"
-#include "tools/Board_Fixtures.h"
 #include "tests/support/Runner.h"
+#include "tools/Board_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 
 namespace Visit {
 
@@ -57,19 +58,9 @@ inline std::string Original_User_Record() {
   return Board_Fixtures::User_Record_Bytes(Board_Fixtures::User_Record_Values_Type{});
 }
 
-// A record line: the name in 25 columns, then the U and D flags and the vote.
-inline std::string Entry(const std::string& Name, char Up, char Down, char Vote) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-// Lines of a text file, each ended by CR LF.
-inline std::string Text(const std::vector<std::string>& Lines) {
-  std::string Bytes;
-  for (const std::string& Line : Lines) Bytes += Line + "\r\n";
-  return Bytes;
-}
+// The record lines and the CR LF text files of the board (tools/).
+using Board_Fixtures::Crlf_Lines;
+using Board_Fixtures::Entry;
 
 // Console lines, each ended by LF CR.
 inline std::string Screen(const std::vector<std::string>& Lines) {
@@ -124,6 +115,19 @@ inline std::vector<int> Offered_Defaults(const std::string& Output) {
        At = Output.find(Marker, At + 1))
     Defaults.push_back(Output[At + Marker.size()] - '0');
   return Defaults;
+}
+
+// The number shown after Label, up to the line end; -9999 when Label is not shown.
+inline int Shown_Number(const std::string& Output, const std::string& Label) {
+  std::size_t At = Output.find(Label);
+  if (At == std::string::npos) return -9999;
+  return std::stoi(Output.substr(At + Label.size(), Output.find(End, At) - At - Label.size()));
+}
+
+// A line of the rating list, on the screen and in Vantorix.Txt, without its
+// line end: the rating and the count, then the name in 12 columns.
+inline std::string Ranked(const std::string& Rating, const std::string& Count, const std::string& Name) {
+  return Rating + Count + "   " + Board_Fixtures::Pad(Name, 12) + "   ";
 }
 
 // Bytes 632-633 of an account record: its download counter.

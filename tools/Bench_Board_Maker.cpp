@@ -14,6 +14,7 @@
 #include "tools/Board_Fixtures.h"
 #include "tools/Listing_Fixtures.h"
 #include "tools/Log_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 
 namespace Bench_Board {
 
@@ -87,23 +88,6 @@ std::string User_Name(int Index) {
   return std::string(First[Index % Firsts]) + " " +
          static_cast<char>('A' + (Index / Firsts) % Initials) + " " +
          Last[(Index / (Firsts * Initials)) % 60];
-}
-
-std::string Entry(const std::string& Name, char Up, char Down, char Vote) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-std::string Trimmed(std::string Line) {
-  while (!Line.empty() && Line.back() == ' ') Line.pop_back();
-  return Line;
-}
-
-std::string Lower(std::string Text) {
-  for (char& C : Text)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  return Text;
 }
 
 char Vote_Of(Random_Type& Random) {
@@ -185,12 +169,12 @@ void Write_Config(const std::string& Dir, const Plan_Type& Plan) {
   Config.BBSName = Text_Field("THE BENCH BOARD");
   Config.Phone = Text_Field("555-555-0142");
   Config.MaxFileAreas = static_cast<WC_Type::WC_Integer_Type>(Plan.Areas);
-  Write_Whole(Dir + "/MakeWild.Dat", MakeWild_Bytes(Config));
+  Write_File(Dir + "/MakeWild.Dat", MakeWild_Bytes(Config));
   Out_Type Areas(Dir + "/FileArea.Dat");
   for (int Area = 1; Area <= Plan.Areas; ++Area)
     Areas.Put(File_Area_Bytes(Named_Area("Area " + std::to_string(Area) + " files")));
   Areas.Close();
-  Write_Whole(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.1\r\n30\r\n");
+  Write_File(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.1\r\n30\r\n");
 }
 
 // AllFiles.Dat and Vantorix.Use, the SysOp's listing of the board's files.
@@ -212,9 +196,7 @@ void Write_Files(const std::string& Dir, const Plan_Type& Plan, Random_Type& Ran
     else if (Odd < 12) Values.Area = 0;                               // in no area
     else if (Odd < 14) Values.Area = static_cast<std::uint16_t>(Plan.Areas + 1);  // beyond the last
     Database.Put(File_Entry_Bytes(Values));
-    std::string Field = Name;
-    Field.resize(12, ' ');
-    std::string Line = Field + " " + std::to_string(Values.Size) + "  " + Values.Description.Text;
+    std::string Line = Pad(Name, 12) + " " + std::to_string(Values.Size) + "  " + Values.Description.Text;
     if (Random.Chance(0.05)) Line = Lower(Line);
     Use.Put(Line + "\r\n");
   }
@@ -235,14 +217,8 @@ void Write_Records(const std::string& Dir, const Plan_Type& Plan, Random_Type& R
                                              : Plan.Files + (K - Plan.Board_Records);
     std::string Name = File_Name(Index);
     if (Random.Chance(0.03)) Name = Lower(Name);
-    Write_Whole(Dir + "/FileUser/" + Name, Record_Text(Random, Plan));
+    Write_File(Dir + "/FileUser/" + Name, Record_Text(Random, Plan));
   }
-}
-
-std::string Two(int Value) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "%02d", Value % 100);
-  return Text;
 }
 
 // The log of the last five days, oldest first, and Vantorix.Log of the scan
@@ -257,7 +233,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
   const std::int64_t Now_Units = static_cast<std::int64_t>(Now.Day) * Day_Units + Now.Seconds;
   const std::int64_t Span = (Plan.Dense ? 1 : 5) * Day_Units;
   const std::int64_t Last_Scan = Now_Units - (Plan.Dense ? 1 : 2) * Day_Units - (Plan.Dense ? 60 * 16384 : 0);
-  Write_Whole(Dir + "/Vantorix.Log",
+  Write_File(Dir + "/Vantorix.Log",
               TimeZN::Image({static_cast<std::int32_t>(Last_Scan / Day_Units),
                              static_cast<std::int32_t>(Last_Scan % Day_Units)}) +
                   "\r\n");
@@ -268,7 +244,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
     const std::int64_t At = Now_Units - Span + Span * H / Plan.Headers;
     const TimeZN::Components_Type Time = TimeZN::Decompose(
         {static_cast<std::int32_t>(At / Day_Units), static_cast<std::int32_t>(At % Day_Units)});
-    const std::string Date = Two(Time.Month) + "/" + Two(Time.Day) + "/" + Two(Time.Year);
+    const std::string Date = Log_Date(Time.Month, Time.Day, Time.Year);
     Log_Type Lines;
     Lines.Line_End = "\r\n";
     if (At / Day_Units != Shown_Day) {
@@ -278,7 +254,7 @@ void Write_Log(const std::string& Dir, const Plan_Type& Plan, Random_Type& Rando
     const std::string User = Random.Chance(0.02)
                                  ? Sysop_Name
                                  : User_Name(static_cast<int>(Random.Below(Plan.Users)));
-    Add_Header(Lines, Two(Time.Hour) + ":" + Two(Time.Minute), User, Date,
+    Add_Header(Lines, Two_Digits(Time.Hour) + ":" + Two_Digits(Time.Minute), User, Date,
                std::to_string(2400 * (1 + Random.Below(12))) + "] Logon");
     const int File_Lines = Plan.Dense ? 3 : 1 + static_cast<int>(Random.Below(5));
     for (int F = 0; F < File_Lines; ++F) {
@@ -351,8 +327,8 @@ void Make_Sysop(const std::string& Dir) {
   Door.Lines_Page = "24";
   User.Name = Text_Field(Sysop_Name);
   User.LinesPerPage = 24;
-  Write_Whole(Dir + "/Door.Sys", Door_Sys_Text(Door));
-  Write_Whole(Dir + "/UserRec.Bin", User_Record_Bytes(User));
+  Write_File(Dir + "/Door.Sys", Door_Sys_Text(Door));
+  Write_File(Dir + "/UserRec.Bin", User_Record_Bytes(User));
 }
 
 }  // namespace Bench_Board

@@ -7,14 +7,14 @@
 
 namespace Board_Fixtures {
 
-void Write_Whole(const std::string& Path, const std::string& Bytes) {
+void Write_File(const std::string& Path, const std::string& Bytes) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
   Out.close();
   if (!Out) throw std::runtime_error("cannot write " + Path);
 }
 
-std::string Read_Whole(const std::string& Path) {
+std::string Read_File(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) throw std::runtime_error("cannot read " + Path);
   return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());

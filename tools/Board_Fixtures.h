@@ -13,9 +13,10 @@
 
 namespace Board_Fixtures {
 
-// A file's bytes written whole, and read back; failures are runtime errors.
-void Write_Whole(const std::string& Path, const std::string& Bytes);
-std::string Read_Whole(const std::string& Path);
+// A file's bytes written whole (created or truncated), and read back whole;
+// failures are runtime errors.
+void Write_File(const std::string& Path, const std::string& Bytes);
+std::string Read_File(const std::string& Path);
 
 
 using Bytes_Type = std::vector<std::uint8_t>;

@@ -37,6 +37,20 @@ struct File_Entry_Values_Type {
   Bytes_Type Unknown6 = Gap_Before(WC_Type::File_Entry_Record_Size, &WC_Type::Entry_Field::Status);
 };
 
+// The entry of the file Name in Area; every field not given at its default above.
+inline File_Entry_Values_Type File_Entry(const std::string& Name, int Area, const std::string& Description = "",
+                                         std::int32_t Size = 1000, std::int16_t Cost = 0,
+                                         const std::string& Uploader = "JOHN SMITH") {
+  File_Entry_Values_Type Entry;
+  Entry.Filename.Text = Name;
+  Entry.Area = static_cast<std::uint16_t>(Area);
+  Entry.Description.Text = Description;
+  Entry.Size = Size;
+  Entry.Cost = Cost;
+  Entry.Uploader.Text = Uploader;
+  return Entry;
+}
+
 // The bytes of one record; std::logic_error when a value does not fit.
 std::string File_Entry_Bytes(const File_Entry_Values_Type& Values);
 // The records one after another.

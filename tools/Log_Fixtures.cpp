@@ -1,5 +1,7 @@
 #include "tools/Log_Fixtures.h"
 
+#include "tools/Text_Fixtures.h"
+
 namespace Board_Fixtures {
 
 std::string Header_Line(const std::string& Time, const std::string& User, const std::string& Rest,
@@ -9,6 +11,10 @@ std::string Header_Line(const std::string& Time, const std::string& User, const 
 
 std::string File_Line(const std::string& Name, const std::string& Event_Word) {
   return "      * File [" + Name + "] " + Event_Word;
+}
+
+std::string Log_Date(unsigned Month, unsigned Day, unsigned Year) {
+  return Two_Digits(Month) + "/" + Two_Digits(Day) + "/" + Two_Digits(Year);
 }
 
 void Add_Header(Log_Type& Log, const std::string& Time, const std::string& User,

@@ -17,6 +17,9 @@ std::string Header_Line(const std::string& Time, const std::string& User, const 
 // "      * File [FOO.ZIP] downloaded" from ("FOO.ZIP", "downloaded").
 std::string File_Line(const std::string& Name, const std::string& Event_Word);
 
+// A header's date: "05/06/94" from (5, 6, 1994); the year's last two digits.
+std::string Log_Date(unsigned Month, unsigned Day, unsigned Year);
+
 // The log's own event words: "Uploaded" records an upload, "downloaded" a
 // download; anything else (such as "Deleted") neither.
 inline const std::string Upload_Word = "Uploaded";

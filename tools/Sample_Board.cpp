@@ -18,6 +18,7 @@
 #include "tools/Board_Fixtures.h"
 #include "tools/Listing_Fixtures.h"
 #include "tools/Log_Fixtures.h"
+#include "tools/Record_Fixtures.h"
 
 using namespace Board_Fixtures;
 
@@ -71,18 +72,6 @@ const char* const Voters[] = {"ANN BAKER", "BOB MILLER", "CARL JONES", "DORA LEE
 const char* const Caller = "JOHN SMITH";
 const char* const Sysop = "SAM SYSOP";
 
-std::string Entry(const std::string& Name, char Up, char Down, char Vote) {
-  std::string Line = Name;
-  Line.resize(25, ' ');
-  return Line + Up + Down + Vote;
-}
-
-std::string Two(unsigned Value) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "%02u", Value % 100);
-  return Text;
-}
-
 // The board's configuration; --caller and --sysop recognise a sample board by it.
 std::string Sample_MakeWild() {
   MakeWild_Values_Type Config;
@@ -120,8 +109,8 @@ void Write_Activity(const std::string& Dir) {
   const sys_days Today{year{Now.Year} / Now.Month / Now.Day};
   auto Date = [&](int Days_Back) {
     year_month_day Day{Today - days{Days_Back}};
-    return Two(static_cast<unsigned>(Day.month())) + "/" + Two(static_cast<unsigned>(Day.day())) + "/" +
-           Two(static_cast<unsigned>(static_cast<int>(Day.year())));
+    return Log_Date(static_cast<unsigned>(Day.month()), static_cast<unsigned>(Day.day()),
+                    static_cast<unsigned>(static_cast<int>(Day.year())));
   };
   auto Banner = [&](Log_Type& Log, int Days_Back) {
     Add_Noise(Log, "----------------------  " + Date(Days_Back) + "  ----------------------");
@@ -146,21 +135,21 @@ void Write_Activity(const std::string& Dir) {
   Add_File(Log, "FAQ.TXT", Download_Word);
   Add_Header(Log, "00:02", "GUS HALL", Date(0), "14400] Logon");
   Add_File(Log, "EARTH.GIF", Download_Word);
-  Write_Whole(Dir + "/Activity.Log", Log_Text(Log));
+  Write_File(Dir + "/Activity.Log", Log_Text(Log));
 
   const year_month_day Yesterday{Today - days{1}};
-  Write_Whole(Dir + "/Vantorix.Log", std::to_string(static_cast<int>(Yesterday.year())) + "/" +
-                                         Two(static_cast<unsigned>(Yesterday.month())) + "/" +
-                                         Two(static_cast<unsigned>(Yesterday.day())) + " 00:00:00.00\r\n");
+  Write_File(Dir + "/Vantorix.Log", std::to_string(static_cast<int>(Yesterday.year())) + "/" +
+                                         Two_Digits(static_cast<unsigned>(Yesterday.month())) + "/" +
+                                         Two_Digits(static_cast<unsigned>(Yesterday.day())) + " 00:00:00.00\r\n");
 }
 
 void Make_Board(const std::string& Dir) {
   std::filesystem::create_directories(Dir + "/FileUser");
-  Write_Whole(Dir + "/MakeWild.Dat", Sample_MakeWild());
-  Write_Whole(Dir + "/FileArea.Dat",
+  Write_File(Dir + "/MakeWild.Dat", Sample_MakeWild());
+  Write_File(Dir + "/FileArea.Dat",
              File_Areas_Bytes({Named_Area("Utilities"), Named_Area("Games"), Named_Area("Text files"),
                                Named_Area("Pictures")}));
-  Write_Whole(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.5\r\n5\r\n");
+  Write_File(Dir + "/Vantorix.Cfg", "Vantorix settings: compensation, bias count\r\n1.5\r\n5\r\n");
 
   std::vector<File_Entry_Values_Type> Entries;
   std::string Use_List;
@@ -174,17 +163,15 @@ void Make_Board(const std::string& Dir) {
     Entry_Values.Size = File.Size;
     Entry_Values.Cost = static_cast<std::int16_t>(File.Cost);
     Entries.push_back(Entry_Values);
-    std::string Name = File.Name;
-    Name.resize(12, ' ');
-    Use_List += Name + " " + File.Description + "\r\n";
-    if (Index % 5 != 4) Write_Whole(Dir + "/FileUser/" + File.Name, Sample_Record(File, Index));
+    Use_List += Pad(File.Name, 12) + " " + File.Description + "\r\n";
+    if (Index % 5 != 4) Write_File(Dir + "/FileUser/" + File.Name, Sample_Record(File, Index));
     ++Index;
   }
-  Write_Whole(Dir + "/AllFiles.Dat", All_Files_Bytes(Entries));
-  Write_Whole(Dir + "/Vantorix.Use", Use_List);
+  Write_File(Dir + "/AllFiles.Dat", All_Files_Bytes(Entries));
+  Write_File(Dir + "/Vantorix.Use", Use_List);
   // Records of files that have left the board, for the SysOp's purge.
-  Write_Whole(Dir + "/FileUser/OLDGAME.ZIP", Entry("ANN BAKER", ' ', 'D', 'Y') + "\r\n");
-  Write_Whole(Dir + "/FileUser/GONE.TXT", Entry("BOB MILLER", 'U', ' ', ' ') + "\r\n");
+  Write_File(Dir + "/FileUser/OLDGAME.ZIP", Entry("ANN BAKER", ' ', 'D', 'Y') + "\r\n");
+  Write_File(Dir + "/FileUser/GONE.TXT", Entry("BOB MILLER", 'U', ' ', ' ') + "\r\n");
   Write_Activity(Dir);
 }
 
@@ -203,8 +190,8 @@ void Make_Caller(const std::string& Dir, bool Is_Sysop) {
   User.Downloads = 40;
   User.Uploads = 10;
   User.LinesPerPage = 15;
-  Write_Whole(Dir + "/Door.Sys", Door_Sys_Text(Door));
-  Write_Whole(Dir + "/UserRec.Bin", User_Record_Bytes(User));
+  Write_File(Dir + "/Door.Sys", Door_Sys_Text(Door));
+  Write_File(Dir + "/UserRec.Bin", User_Record_Bytes(User));
 }
 
 // A board of the SysOp's own must never be overwritten by a sample.
@@ -215,7 +202,7 @@ bool Is_Empty_Or_Missing(const std::string& Dir) {
 }
 
 bool Is_Sample_Board(const std::string& Dir) {
-  return std::filesystem::exists(Dir + "/MakeWild.Dat") && Read_Whole(Dir + "/MakeWild.Dat") == Sample_MakeWild();
+  return std::filesystem::exists(Dir + "/MakeWild.Dat") && Read_File(Dir + "/MakeWild.Dat") == Sample_MakeWild();
 }
 
 int Usage() {

@@ -30,20 +30,6 @@ std::string Temp_Name(const char* Stem) {
 
 }  // namespace
 
-void Write_File(const std::string& Path, const std::string& Bytes) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-  if (!Out) throw std::runtime_error("cannot write " + Path);
-}
-
-std::string Read_File(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) throw std::runtime_error("cannot read " + Path);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 bool File_Exists(const std::string& Path) { return std::filesystem::exists(Path); }
 
 Console_Capture::Console_Capture(const std::string& Input) {
@@ -94,6 +80,8 @@ Scratch_Dir::~Scratch_Dir() {
   Directory::Forget_All();
 }
 
+Record_Dir::Record_Dir() { std::filesystem::create_directory("FileUser"); }
+
 bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
   Text.clear();
   try {
@@ -120,6 +108,13 @@ std::map<std::string, std::string> Directory_Files(const std::string& Directory)
     Files[std::filesystem::relative(It->path(), Directory).generic_string()] = Bytes.str();
   }
   return Files;
+}
+
+std::vector<std::string> Lock_Files() {
+  std::vector<std::string> Found;
+  for (const char* Path : {".Vantorix.Lck", "FileUser/.Vantorix.Lck"})
+    if (std::filesystem::exists(std::filesystem::symlink_status(Path))) Found.push_back(Path);
+  return Found;
 }
 
 }  // namespace Test_Support

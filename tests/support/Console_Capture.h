@@ -4,6 +4,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "tools/Board_Fixtures.h"
 
 namespace Test_Support {
 
@@ -28,14 +31,25 @@ struct Scratch_Dir {
   std::string Old;
 };
 
-// Test helpers for files in the current directory (host names, no DOS resolution).
-void Write_File(const std::string& Path, const std::string& Bytes);
-std::string Read_File(const std::string& Path);
+// A Scratch_Dir with an empty record directory, FileUser, in it.
+struct Record_Dir {
+  Record_Dir();
+  Scratch_Dir Dir;
+};
+
+// Test helpers for files in the current directory (host names, no DOS
+// resolution); the first two are the board builders' (tools/).
+using Board_Fixtures::Read_File;
+using Board_Fixtures::Write_File;
 bool File_Exists(const std::string& Path);
 
 // Every regular file under Directory but the directories' lock files:
 // relative path with "/" ("FileUser/FOO.ZIP") -> bytes.
 std::map<std::string, std::string> Directory_Files(const std::string& Directory);
+
+// The lock files there are in the current directory and in its FileUser\,
+// which Directory_Files leaves out: ".Vantorix.Lck", "FileUser/.Vantorix.Lck".
+std::vector<std::string> Lock_Files();
 
 // The whole text of the file named Trim_Right (File_Name) as the door reads
 // text, its lines joined and upper-cased: what FileZN::Scan without case

@@ -71,11 +71,36 @@ void Close_On_Exec_Descriptors() {
 
 }  // namespace
 
-void Become(const std::string& Directory, const std::string& Program, const std::vector<std::string>& Arguments) {
-  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM}) signal(Signal, SIG_DFL);
+pid_t Fork_Group_Child() {
+  std::fflush(nullptr);
+  const pid_t Pid = fork();
+  if (Pid < 0) throw std::runtime_error("fork failed");
+  if (Pid == 0)
+    setpgid(0, 0);
+  else
+    setpgid(Pid, Pid);
+  return Pid;
+}
+
+void Record_Status(Exit_Type& Exit, int Status) {
+  if (WIFEXITED(Status)) {
+    Exit.Exited = true;
+    Exit.Exit_Status = WEXITSTATUS(Status);
+  } else if (WIFSIGNALED(Status) && !Exit.Timed_Out) {
+    Exit.Signalled = true;
+    Exit.Signal = WTERMSIG(Status);
+  }
+}
+
+void Default_Signals() {
+  for (int Signal : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM, SIGCHLD}) signal(Signal, SIG_DFL);
   sigset_t None;
   sigemptyset(&None);
   sigprocmask(SIG_SETMASK, &None, nullptr);
+}
+
+void Become(const std::string& Directory, const std::string& Program, const std::vector<std::string>& Arguments) {
+  Default_Signals();
   if (File_Size_Limit > 0) {
     const rlimit Limit{static_cast<rlim_t>(File_Size_Limit), static_cast<rlim_t>(File_Size_Limit)};
     if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(124);
@@ -96,26 +121,10 @@ void Become(const std::string& Directory, const std::string& Program, const std:
 
 namespace {
 
-double Seconds_Now() {
-  timespec Now{};
-  clock_gettime(CLOCK_MONOTONIC, &Now);
-  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
-}
-
 int Milliseconds_Until(double Deadline) {
   double Left = Deadline - Seconds_Now();
   if (Left <= 0) return 0;
   return static_cast<int>(Left * 1000) + 1;
-}
-
-void Record_Status(Exit_Type& Exit, int Status) {
-  if (WIFEXITED(Status)) {
-    Exit.Exited = true;
-    Exit.Exit_Status = WEXITSTATUS(Status);
-  } else if (WIFSIGNALED(Status) && !Exit.Timed_Out) {
-    Exit.Signalled = true;
-    Exit.Signal = WTERMSIG(Status);
-  }
 }
 
 // Appends what is readable on Fd now; false at end of file or on an error.
@@ -135,6 +144,25 @@ bool Drain(int Fd, std::string& Into) {
 
 void Set_Nonblocking(int Fd) { fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK); }
 
+// True once the session's child has ended: reaped now, its end recorded, or before.
+bool Reaped(Pty_Session_Type& Session) {
+  if (!Session.Running) return true;
+  int Status = 0;
+  if (waitpid(Session.Pid, &Status, WNOHANG) != Session.Pid) return false;
+  Session.Running = false;
+  Record_Status(Session, Status);
+  return true;
+}
+
+// Ends the session's child, if it still runs, by SIGKILL.
+void Kill_Child(Pty_Session_Type& Session) {
+  if (!Session.Running) return;
+  kill(Session.Pid, SIGKILL);
+  int Status = 0;
+  waitpid(Session.Pid, &Status, 0);
+  Session.Running = false;
+}
+
 // Collects pty output while the child runs; true once it has ended.
 bool Pump(Pty_Session_Type& Session, int Timeout_Ms) {
   if (Session.Master >= 0) {
@@ -150,14 +178,7 @@ bool Pump(Pty_Session_Type& Session, int Timeout_Ms) {
     pollfd None{-1, 0, 0};
     poll(&None, 1, Timeout_Ms);
   }
-  if (!Session.Running) return true;
-  int Status = 0;
-  if (waitpid(Session.Pid, &Status, WNOHANG) == Session.Pid) {
-    Session.Running = false;
-    Record_Status(Session, Status);
-    return true;
-  }
-  return false;
+  return Reaped(Session);
 }
 
 }  // namespace
@@ -167,17 +188,13 @@ Run_Result_Type Run_Piped(const std::string& Directory, const std::string& Input
   int In[2], Out[2], Err[2];
   if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  std::fflush(nullptr);  // a child that runs the door in-process must not write this process's buffers
-  pid_t Pid = fork();
-  if (Pid < 0) throw std::runtime_error("fork failed");
+  const pid_t Pid = Fork_Group_Child();
   if (Pid == 0) {
-    setpgid(0, 0);
     dup2(In[0], 0);
     dup2(Out[1], 1);
     dup2(Err[1], 2);
     Become(Directory, Program, Arguments);
   }
-  setpgid(Pid, Pid);
   close(In[0]);
   close(Out[1]);
   close(Err[1]);
@@ -304,23 +321,13 @@ bool Pty_Wait(Pty_Session_Type& Session, double Timeout_Seconds, bool Reading) {
   while (Session.Running) {
     if (Seconds_Now() >= Deadline) {
       Session.Timed_Out = true;
-      kill(Session.Pid, SIGKILL);
-      int Status = 0;
-      waitpid(Session.Pid, &Status, 0);
-      Session.Running = false;
+      Kill_Child(Session);
       break;
     }
-    if (Reading) {
+    if (Reading)
       Pump(Session, std::min(Milliseconds_Until(Deadline), 100));
-    } else {
-      int Status = 0;
-      if (waitpid(Session.Pid, &Status, WNOHANG) == Session.Pid) {
-        Session.Running = false;
-        Record_Status(Session, Status);
-      } else {
-        usleep(2000);
-      }
-    }
+    else if (!Reaped(Session))
+      usleep(2000);
   }
   if (Session.Master >= 0) Drain(Session.Master, Session.Output);
   if (Session.Slave >= 0 && Session.Master >= 0) Session.Have_After = tcgetattr(Session.Slave, &Session.After) == 0;
@@ -335,12 +342,7 @@ long Blocked_In(pid_t Task) {
 }
 
 void Pty_Stop(Pty_Session_Type& Session) {
-  if (Session.Running) {
-    kill(Session.Pid, SIGKILL);
-    int Status = 0;
-    waitpid(Session.Pid, &Status, 0);
-    Session.Running = false;
-  }
+  Kill_Child(Session);
   if (Session.Master >= 0) close(Session.Master);
   if (Session.Slave >= 0) close(Session.Slave);
   Session.Master = Session.Slave = -1;

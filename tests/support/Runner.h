@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ namespace Test_Support {
 // clock, for the tests of the real program, of the real delay and of the
 // real minute, and for those that measure the door's own memory.
 inline const std::string In_Process_Door = "(the door, in-process)";
+
+// The build's directory, VANTORIX_BINARY's, and the sample board's maker in
+// it; the root of the source tree.
+inline const std::string Build_Dir = std::filesystem::path(VANTORIX_BINARY).parent_path().string();
+inline const std::string Sample_Binary = Build_Dir + "/vantorix-sample";
+inline const std::filesystem::path Source_Root =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 
 // In a child about to run its program: the SysOp's log in /dev/null unless
 // the test set VANTORIX_LOG (to "" for syslog), so that no run depends on the
@@ -57,9 +65,21 @@ extern Account_Type Account;
 // default: the door itself must turn the limit into a failed write.
 extern long long File_Size_Limit;
 
-// In a forked child whose fds 0, 1 and 2 are in place: the dispositions and
-// mask a fresh program expects, Account, File_Size_Limit, Directory as the
-// working directory and the environment, then Program (see In_Process_Door).
+// Forks a child in a process group of its own (set on both sides, so that a
+// kill of the group right after cannot miss it), this process's stdio
+// buffers written out first: a child that runs the door in-process must not
+// write them again. Throws std::runtime_error when fork fails.
+pid_t Fork_Group_Child();
+
+// In a forked child: the signal dispositions and mask that a fresh program
+// expects, whatever this process set (an ignored signal stays ignored across
+// an exec): SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ, SIGALRM and SIGCHLD at
+// their defaults, none blocked.
+void Default_Signals();
+
+// In a forked child whose fds 0, 1 and 2 are in place: Default_Signals,
+// Account, File_Size_Limit, Directory as the working directory and the
+// environment, then Program (see In_Process_Door).
 [[noreturn]] void Become(const std::string& Directory, const std::string& Program,
                          const std::vector<std::string>& Arguments);
 
@@ -74,6 +94,10 @@ struct Exit_Type {
   // what it shares of the test's own: the door's own is VANTORIX_BINARY's.
   long Peak_KiB = 0;
 };
+
+// Fills Exit from a child's wait status: how it ended, but for the kill of a
+// child that had Timed_Out, which is no signal of its own.
+void Record_Status(Exit_Type& Exit, int Status);
 
 struct Run_Result_Type : Exit_Type {
   std::string Output;  // every byte of stdout

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <stdexcept>
 
 namespace Test_Support {
 
@@ -23,18 +21,14 @@ void Redirect(const std::string& Path, int Flags, int Target) {
 pid_t Spawn(const std::string& Directory, const std::string& Input_Path,
             const std::string& Output_Path, const std::string& Errors_Path,
             const std::string& Program) {
-  std::fflush(nullptr);  // a child that runs the door in-process must not write this process's buffers
-  pid_t Pid = fork();
-  if (Pid < 0) throw std::runtime_error("fork failed");
+  const pid_t Pid = Fork_Group_Child();
   if (Pid == 0) {
-    setpgid(0, 0);
     if (chdir(Directory.c_str()) != 0) _exit(126);
     Redirect(Input_Path, O_RDONLY, 0);
     Redirect(Output_Path, O_WRONLY | O_CREAT | O_TRUNC, 1);
     Redirect(Errors_Path, O_WRONLY | O_CREAT | O_TRUNC, 2);
     Become(".", Program, {});
   }
-  setpgid(Pid, Pid);
   return Pid;
 }
 
@@ -45,13 +39,7 @@ Exit_Type Wait_For(pid_t Pid) {
   }
   Exit_Type Exit;
   Exit.Peak_KiB = Usage.ru_maxrss;
-  if (WIFEXITED(Status)) {
-    Exit.Exited = true;
-    Exit.Exit_Status = WEXITSTATUS(Status);
-  } else if (WIFSIGNALED(Status)) {
-    Exit.Signalled = true;
-    Exit.Signal = WTERMSIG(Status);
-  }
+  Record_Status(Exit, Status);
   return Exit;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/Test_Clock.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <cstdint>
 
@@ -76,6 +77,12 @@ void Install_Test_Clock(const Test_Clock_Type& Wanted) {
   Clock::System_Calls.Clock_Gettime(CLOCK_MONOTONIC, &Now);
   Started_Ns = Nanoseconds(Now);
   Clock::Calls = {Test_Clock_Gettime, Test_Ppoll, Test_Setitimer, Test_Tcsetattr};
+}
+
+double Seconds_Now() {
+  timespec Now{};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
 }
 
 }  // namespace Test_Support

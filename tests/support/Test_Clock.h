@@ -29,4 +29,8 @@ void Install_Test_Clock(const Test_Clock_Type& Wanted);
 // The clock of the doors that the runners start in-process from now on.
 extern Test_Clock_Type Door_Clock;
 
+// The system's monotonic clock in seconds: the test's own time, which no
+// test clock changes.
+double Seconds_Now();
+
 }  // namespace Test_Support
