@@ -509,15 +509,15 @@ TEST_F(Scan_Test, RecordIsRewrittenOnceForTheNightAndEveryEventShownAsSpelt) {
   unsetenv("VANTORIX_LOG");
   EXPECT_NE(Read_File(Sysop_Log).find("scan: 706 events recorded with 702 record rewrites"), std::string::npos)
       << Read_File(Sysop_Log);
-  EXPECT_TRUE(Output.starts_with("1994/05/06 13:07 " + Padded("JOHN SMITH") + "\n\r"
+  EXPECT_TRUE(Output.starts_with("1994/05/06 13:07 " + Name_Field("JOHN SMITH") + "\n\r"
                                  "foo.zip:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
                                  "BAR.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
                                  "F0.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r")) << Output.substr(0, 300);
   EXPECT_TRUE(Output.ends_with("F699.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
-                               "1994/05/06 13:09 " + Padded("MARY JONES") + "\n\r"
+                               "1994/05/06 13:09 " + Name_Field("MARY JONES") + "\n\r"
                                "FOO.ZIP:  " + Entry("MARY JONES", 'U', ' ') + "\n\r"
                                "bar.zip:  " + Entry("MARY JONES", ' ', 'D') + "\n\r"
-                               "1994/05/06 13:11 " + Padded("ANN") + "\n\r"
+                               "1994/05/06 13:11 " + Name_Field("ANN") + "\n\r"
                                "Foo.Zip:  " + Entry("ANN", ' ', 'D') + "\n\r"
                                "Bar.Zip:  " + Entry("ANN", ' ', 'D') + " uploaded 1994\n\r"))
       << Output.substr(Output.size() - 600);
