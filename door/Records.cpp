@@ -117,12 +117,17 @@ Users_Type Users_Of(const std::vector<Merge_Event_Type*>& Events) {
 }
 
 // What the console shows for Entry merged into Line: the entry and the line's
-// columns from 29 on, read from the old record when the line is long.
+// columns from 29 on; a long line's are read later from the old record, or
+// from where Kept says they were put.
 Shown_Line_Type Shown_Of(const std::string& Entry, const Files::Line_Type& Line,
-                         const std::shared_ptr<Files::Text_File_Type>& Long_From) {
+                         const std::shared_ptr<Files::Text_File_Type>& Long_From, const Shown_Line_Type* Kept) {
   Shown_Line_Type Shown;
   Shown.Text = StriZN::Merge(Entry, Line.Head.substr(0, Entry_Width));
-  if (Long_From) {
+  if (Kept) {
+    Shown.Kept = Kept->Kept;
+    Shown.Kept_At = Kept->Kept_At;
+    Shown.Kept_Length = Kept->Kept_Length;
+  } else if (Long_From) {
     Shown.Old = Long_From;
     Shown.Line = Line;
   } else if (Line.Length > static_cast<std::uint64_t>(Entry_Width)) {
@@ -131,11 +136,21 @@ Shown_Line_Type Shown_Of(const std::string& Entry, const Files::Line_Type& Line,
   return Shown;
 }
 
+// A long line's columns from 29 on, put into the job's scratch file.
+Shown_Line_Type Keep_Carried(Files::Text_File_Type& In, const Files::Line_Type& Line, Scratch_Type& Kept) {
+  Shown_Line_Type Where;
+  Where.Kept = &Kept;
+  Where.Kept_At = Kept.Size;
+  Files::Read_Part(In, Line, Entry_Width, Line.Length, [&](std::string_view Part) { Scratch::Append(Kept, Part); });
+  Where.Kept_Length = Kept.Size - Where.Kept_At;
+  return Where;
+}
+
 // Copies the old record's lines to Out (when writing), each line of a user
 // with events merged; Found gets those users. True when a long line of In is
 // still to be shown from it.
 bool Merge_Lines(const std::shared_ptr<Files::Text_File_Type>& In, const Users_Type& Users,
-                 Files::Text_File_Type* Out, std::unordered_map<std::string, bool>& Found) {
+                 Files::Text_File_Type* Out, std::unordered_map<std::string, bool>& Found, Scratch_Type* Kept) {
   bool Kept_Open = false;
   Files::Line_Type Line;
   while (Files::Next_Line(*In, Line)) {
@@ -145,8 +160,10 @@ bool Merge_Lines(const std::shared_ptr<Files::Text_File_Type>& In, const Users_T
     if (Same != Users.By_Name.end()) {
       Found[Key] = true;
       const bool Long = !Line.Whole();
-      Kept_Open = Kept_Open || Long;
-      for (Merge_Event_Type* Event : Same->second) Event->Shown.push_back(Shown_Of(Event->Entry, Line, Long ? In : nullptr));
+      Kept_Open = Kept_Open || (Long && !Kept);
+      const Shown_Line_Type Carried = Long && Kept ? Keep_Carried(*In, Line, *Kept) : Shown_Line_Type{};
+      for (Merge_Event_Type* Event : Same->second)
+        Event->Shown.push_back(Shown_Of(Event->Entry, Line, Long ? In : nullptr, Long && Kept ? &Carried : nullptr));
       // Every merge replaces columns 1-28, so the last entry is what stays.
       if (Out) Files::Put(*Out, Same->second.back()->Shown.back().Text.substr(0, Entry_Width));
       Carried_From = Entry_Width;
@@ -176,8 +193,7 @@ void Show_Appended(const Users_Type& Users, const std::unordered_map<std::string
 
 // One read of the record and, when it is locked, one rewrite.
 bool Merge_Once(const std::string& Path, const Users_Type& Users, Locks::Lock_Type& Lock,
-                const std::exception_ptr& Not_Locked, const std::string& Job,
-                const Files::Before_Rename_Type& Before_Rename) {
+                const std::exception_ptr& Not_Locked, const Merge_Job_Type& Job) {
   for (const auto& [Key, Same] : Users.By_Name)
     for (Merge_Event_Type* Event : Same) Event->Shown.clear();
   // No record yet: these events start one, written whole in one rename, so
@@ -191,9 +207,9 @@ bool Merge_Once(const std::string& Path, const Users_Type& Users, Locks::Lock_Ty
   if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
   Files::Text_File_Type Out;
   Files::Text_File_Type* Writing = Not_Locked ? nullptr : &Out;
-  if (Writing) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED, Job);
+  if (Writing) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED, Job.Job);
   std::unordered_map<std::string, bool> Found;
-  const bool Kept_Open = Had_Record && Merge_Lines(In, Users, Writing, Found);
+  const bool Kept_Open = Had_Record && Merge_Lines(In, Users, Writing, Found, Job.Kept);
   Append_New_Users(Users, Found, Writing);
   // An old record's lines are shown even when it is not written; a new one is
   // shown only once written.
@@ -204,7 +220,7 @@ bool Merge_Once(const std::string& Path, const Users_Type& Users, Locks::Lock_Ty
   if (Had_Record) Files::Takes_Place_Of(Out, *In, !Kept_Open);
   Files::Close(Out, [&](const Files::Work_File_Type& Work) {
     if (!Locks::Still_In_Place(Lock)) throw Read_Again_Type{};
-    if (Before_Rename) Before_Rename(Work);
+    if (Job.Before_Rename) Job.Before_Rename(Work);
   });
   if (!Had_Record) Show_Appended(Users, Found);
   return Kept_Open;
@@ -213,7 +229,7 @@ bool Merge_Once(const std::string& Path, const Users_Type& Users, Locks::Lock_Ty
 }  // namespace
 
 bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events,
-                   const std::string& Job, const Files::Before_Rename_Type& Before_Rename) {
+                   const Merge_Job_Type& Job) {
   const std::string Path = FileUser_Dir + File_Name;
   // A record that cannot be locked is not written; it is still read, so that
   // its failure shows what a failed write would have shown.
@@ -227,7 +243,7 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
   const Users_Type Users = Users_Of(Events);
   for (;;) {
     try {
-      return Merge_Once(Path, Users, Lock, Not_Locked, Job, Before_Rename);
+      return Merge_Once(Path, Users, Lock, Not_Locked, Job);
     } catch (const Read_Again_Type&) {
     }
   }
@@ -235,7 +251,10 @@ bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_T
 
 void Show(const Shown_Line_Type& Line) {
   TextZND::Put(Console::Printable(Line.Text));
-  if (Line.Old)
+  if (Line.Kept)
+    Scratch::Read(*Line.Kept, Line.Kept_At, Line.Kept_Length,
+                  [](std::string_view Part) { TextZND::Put(Console::Printable(std::string(Part))); });
+  else if (Line.Old)
     Files::Read_Part(*Line.Old, Line.Line, Entry_Width, Line.Line.Length,
                      [](std::string_view Part) { TextZND::Put(Console::Printable(std::string(Part))); });
   TextZND::New_Line(1);

@@ -2,12 +2,14 @@
 // a caller's line looked up and voted, and scanned events merged in.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bbsdata/Eval_Record.h"
 #include "platform/Files.h"
+#include "platform/Scratch.h"
 
 namespace Vantorix {
 
@@ -28,12 +30,16 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
 void Update_FileUser(const std::string& File_Name, const std::string& Entry);
 
 // One line the console shows for a merged entry: the entry and the line's
-// columns from 29 on. A carried part too long to hold is read from the old
-// record, kept open for it, when the line is shown.
+// columns from 29 on. A carried part too long to hold is read, when the line
+// is shown, from the old record kept open for it, or from the job's scratch
+// file, where it was put.
 struct Shown_Line_Type {
   std::string Text;
   std::shared_ptr<Files::Text_File_Type> Old;
   Files::Line_Type Line;
+  const Scratch_Type* Kept = nullptr;
+  std::uint64_t Kept_At = 0;
+  std::uint64_t Kept_Length = 0;
 };
 
 // One scanned event for a record.
@@ -42,14 +48,22 @@ struct Merge_Event_Type {
   std::vector<Shown_Line_Type> Shown;   // set by Merge_Entries
 };
 
+// What a job that merges many records (the scan) asks of each merge: its work
+// files are the job's and it is told of each before its rename
+// (Files::Close); long carried parts to be shown go to its scratch file, so
+// that no old record stays open for them.
+struct Merge_Job_Type {
+  std::string Job;
+  Files::Before_Rename_Type Before_Rename;
+  Scratch_Type* Kept = nullptr;
+};
+
 // Merges the entries of Events, in order, into the record File_Name with one
 // rewrite under the record's lock: the record ends as Update_FileUser of each
 // in turn would leave it, and each event's Shown holds what that would have
-// shown for it. True when an old record was kept open for a long line. A job
-// (the scan) names its work files and is told of each before its rename
-// (Files::Close).
+// shown for it. True when an old record was kept open for a long line.
 bool Merge_Entries(const std::string& File_Name, const std::vector<Merge_Event_Type*>& Events,
-                   const std::string& Job = "", const Files::Before_Rename_Type& Before_Rename = nullptr);
+                   const Merge_Job_Type& Job = {});
 
 // Puts one shown line on the console, with its line end.
 void Show(const Shown_Line_Type& Line);

@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "door/Driver.h"
-#include "door/Records.h"
+#include "door/Scan_Batch.h"
 #include "door/Scan_Journal.h"
 #include "door/Scan_Lines.h"
 #include "lib/StatZN.h"
@@ -26,212 +24,11 @@ namespace {
 
 const std::string Blank_Name(Name_Width, ' ');
 
-// A batch: the events of a stretch of the log, each record rewritten once for
-// all of its events in it. Bounded so that its console lines stay few and
-// the old records it may keep open for long lines stay within the
-// descriptors a process has.
-constexpr std::size_t Batch_Events = 8192;  // few batches (each one syncfs) on a large log
-constexpr std::size_t Batch_Records = 512;  // half the usual limit of 1024 descriptors
-
-// The length of Vantorix.Log's time, "YYYY/MM/DD HH:MM:SS.CC".
-constexpr std::size_t Time_Length = 22;
-
 std::string Seconds_Since(std::chrono::steady_clock::time_point Start) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%.2f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
   return Text;
-}
-
-// Sets the current user from an accepted header line, blanks otherwise.
-void Read_Header(const std::string& Line, const std::string& Trimmed, std::string& Current_User) {
-  TimeZN::Date_Time_Type Event_Time;
-  bool Time_Was_Read = false;
-  Time_Read(Trimmed, Event_Time, Time_Was_Read);
-  Current_User = Blank_Name;
-  if (!Time_Was_Read) return;
-  if (Event_Time < Last_Scan_Time) {
-    TextZND::Put_Line("previously scanned");
-    return;
-  }
-  if (!Header_User(Line, Current_User)) return;
-  TextZND::Put_Line(Console::Printable(Current_User));
-}
-
-// One scanned event, and where the console shows it.
-struct Event_Type {
-  std::string File_Name;
-  Merge_Event_Type Merge;
-  long Line_Number = 0;
-  std::uint64_t Offset = 0;  // where its line begins in the log
-  std::size_t Shown_At = 0;  // position in the batch's console text
-};
-
-struct Batch_Type {
-  std::string Console;  // the lines of the stretch, events' own lines left out
-  std::vector<Event_Type> Events;
-  std::unordered_map<std::string, std::vector<std::size_t>> Records;  // upper-cased name -> events
-  std::vector<std::string> Record_Order;
-  long Last_Line = 0;
-  std::uint64_t Last_End = 0;
-  std::exception_ptr Failure;  // reading the log failed after the stretch
-  std::size_t Failed_At = SIZE_MAX;  // the first event of the record that could not be written
-  std::size_t Records_Written = 0;
-  long Headers = 0;  // lines of the header form, accepted or not
-
-  bool Full() const { return Events.size() >= Batch_Events || Records.size() >= Batch_Records; }
-};
-
-// The night as this scan goes through it: what the journal says is recorded.
-struct Night_Type {
-  Scan_Journal::Journal_Type Journal;
-  Scan_Journal::Point_Type Done;    // the events of these lines are in their records
-  Scan_Journal::Point_Type Marked;  // the last point the journal names (a batch's end)
-  // A batch that the scan this one goes on with had begun: which of its
-  // records hold their events of it.
-  Scan_Journal::Point_Type Carried_Batch;
-  std::unordered_set<std::string> Carried;
-  bool Carried_Over = false;  // a journal of this night was taken over
-  std::string Left_Token;     // the work files of the scan that left a journal
-  bool Unsettled = false;     // a rename in doubt that the journal could not settle
-  long Events = 0;
-  std::size_t Rewrites = 0;
-  long Headers = 0;
-};
-
-// The board asked the run to end (SIGTERM, SIGHUP).
-struct Stopped_Type {};
-
-void Add_Event(Batch_Type& Batch, const Night_Type& Night, const std::string& Line, const std::string& Current_User,
-               long Line_Number, std::uint64_t Offset) {
-  char Event = ' ';
-  const std::string File_Name = File_Line_Name(Line, Event);
-  if (!Is_Plain_Name(File_Name)) {
-    // A record must never be named outside FileUser\.
-    TextZND::Put_Line(Console::Printable(File_Name) + ":  not a valid file name; not recorded.");
-    return;
-  }
-  std::string Entry = Current_User;
-  Entry += Event == 'U' ? 'U' : ' ';
-  Entry += Event == 'd' ? 'D' : ' ';
-  Entry += ' ';  // the vote: every recorded event asks for a new one
-  const std::string Key = StriZN::Upper_Case(File_Name);
-  // In its record already, by the scan that this one goes on with.
-  if (Line_Number <= Night.Carried_Batch.Lines && Night.Carried.count(Key)) return;
-  auto& Of_Record = Batch.Records[Key];
-  if (Of_Record.empty()) Batch.Record_Order.push_back(Key);
-  Of_Record.push_back(Batch.Events.size());
-  Batch.Events.push_back({File_Name, {Entry, {}}, Line_Number, Offset, Batch.Console.size()});
-}
-
-// Reads the next stretch of the log into Batch; false when nothing was left.
-// The batch that a scan ended early had begun is read again as it was, so
-// that what its journal says of its records holds for it.
-bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
-                long& Line_Number) {
-  Batch = Batch_Type{};
-  Console::Divert(&Batch.Console);
-  bool Any = false;
-  const bool Repeated = Line_Number < Night.Carried_Batch.Lines;
-  const auto More = [&] { return Repeated ? Line_Number < Night.Carried_Batch.Lines : !Batch.Full(); };
-  try {
-    Files::Line_Type Line;
-    while (More() && Files::Next_Line(Log, Line)) {
-      Any = true;
-      ++Line_Number;
-      Batch.Last_Line = Line_Number;
-      Batch.Last_End = Line.End;
-      if (Is_Header_Line(Line.Head)) {
-        ++Batch.Headers;
-        Read_Header(Line.Head, Trimmed_Form(Log, Line), Current_User);
-      } else if (Current_User != Blank_Name && Is_File_Line(Line.Head) && Line_Number > Night.Done.Lines) {
-        Add_Event(Batch, Night, Line.Head, Current_User, Line_Number, Line.Offset);
-      }
-    }
-  } catch (...) {
-    // What was read before is still recorded.
-    Batch.Failure = std::current_exception();
-    Any = true;
-  }
-  Console::Divert(nullptr);
-  return Any;
-}
-
-// How far the batch's console lines have been shown.
-struct Shown_So_Far_Type {
-  std::size_t Text = 0;
-  std::size_t Events = 0;
-};
-
-// Shows the batch's lines up to its event Last (exclusive).
-void Show_Until(const Batch_Type& Batch, Shown_So_Far_Type& Shown, std::size_t Last) {
-  for (; Shown.Events < Last; ++Shown.Events) {
-    const Event_Type& Event = Batch.Events[Shown.Events];
-    TextZND::Put(Batch.Console.substr(Shown.Text, Event.Shown_At - Shown.Text));
-    Shown.Text = Event.Shown_At;
-    TextZND::Put(Console::Printable(Event.File_Name) + ":  ");
-    for (const Shown_Line_Type& Line : Event.Merge.Shown) Show(Line);
-  }
-}
-
-// Notes that the rename noted last did not take place; false when even that
-// cannot be written (its work file then stays, which says the same).
-bool Mark_Not_Written(Night_Type& Night) {
-  try {
-    Scan_Journal::Mark_Not_Written(Night.Journal);
-    return true;
-  } catch (const Failure_Type&) {
-    return false;
-  }
-}
-
-// The journal says that the batch is being written, once the batch before it
-// is durable: on the disk it never counts more than the records hold.
-void Begin_Batch(Files::Text_File_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
-  if (Batch.Last_Line <= Night.Marked.Lines) return;  // the batch the journal goes on with
-  Files::Sync_Pending();
-  Scan_Journal::Hash_Up_To(Log, Night.Marked, Batch.Last_End);
-  Night.Marked.Lines = Batch.Last_Line;
-  Scan_Journal::Mark_Batch(Night.Journal, Night.Marked);
-}
-
-// Writes the batch's records, each once, and shows its lines. Before each
-// rename the journal notes the record, so that after a kill the next run
-// merges no event twice. A record that cannot be written ends the scan after
-// the lines of the events before its first one, that event's file name and
-// what it showed.
-void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Batch) {
-  if (!Batch.Events.empty()) Begin_Batch(Log, Night, Batch);
-  Shown_So_Far_Type Shown;
-  for (const std::string& Key : Batch.Record_Order) {
-    const std::vector<std::size_t>& Numbers = Batch.Records[Key];
-    std::vector<Merge_Event_Type*> Merges;
-    for (std::size_t Number : Numbers) Merges.push_back(&Batch.Events[Number].Merge);
-    bool Noted = false;
-    const auto Note = [&](const Files::Work_File_Type& Work) {
-      Scan_Journal::Mark_Writing(Night.Journal, Work, Key);
-      Noted = true;
-    };
-    try {
-      // A board ending the run (SIGTERM) waits for no more records.
-      if (Console::Caller_Gone()) throw Stopped_Type{};
-      Merge_Entries(Batch.Events[Numbers.front()].File_Name, Merges, Night.Journal.Job, Note);
-      ++Batch.Records_Written;
-    } catch (const Stopped_Type&) {
-      Batch.Failed_At = Numbers.front();
-      Show_Until(Batch, Shown, Numbers.front());
-      throw;
-    } catch (...) {
-      if (Noted) Night.Unsettled = !Mark_Not_Written(Night);
-      Batch.Failed_At = Numbers.front();
-      Show_Until(Batch, Shown, Numbers.front() + 1);
-      StatZN::Report_Exception("Vantorix.Update_FileUser", "Unknown");
-      throw;
-    }
-  }
-  Show_Until(Batch, Shown, Batch.Events.size());
-  TextZND::Put(Batch.Console.substr(Shown.Text));
-  Console::Flush();
 }
 
 // Removes the work files of the scan of Token from FileUser\ (none where
@@ -338,8 +135,7 @@ bool Update_Activity() {
   // A scan that ends early leaves its journal, which says which records hold
   // their events, so that the next run goes on from exactly there.
   const auto End_Early = [&](const std::string& How) {
-    for (std::size_t Written = 0; Written < Batch.Records_Written; ++Written)
-      Night.Events += static_cast<long>(Batch.Records[Batch.Record_Order[Written]].size());
+    Night.Events += Batch.Events_Written;
     Night.Rewrites += Batch.Records_Written;
     Files::Close(Log);
     Files::Drop_Traded();
@@ -355,9 +151,10 @@ bool Update_Activity() {
     Locks::Lock_Creations(Creations, FileUser_Dir);
     while (Read_Batch(Log, Batch, Night, Current_User, Line_Number)) {
       Record_Batch(Log, Night, Batch);
-      Night.Events += static_cast<long>(Batch.Events.size());
+      Night.Events += Batch.Events_Written;
       Night.Rewrites += Batch.Records_Written;
       Night.Headers += Batch.Headers;
+      Batch.Events_Written = 0;
       Batch.Records_Written = 0;
       if (Batch.Failure) std::rethrow_exception(Batch.Failure);
     }

@@ -5,8 +5,12 @@
 
 namespace StatZN {
 
+std::string Exception_Text(const std::string& Where, const std::string& Name) {
+  return Name + " exception raised in " + Where + "!";
+}
+
 void Report_Exception(const std::string& Where, const std::string& Name) {
-  TextZND::Put_Line(Name + " exception raised in " + Where + "!");
+  TextZND::Put_Line(Exception_Text(Where, Name));
 }
 
 void Warn(const std::string& Error) {

@@ -12,6 +12,8 @@ enum class Status_Type {
 
 // "<Name> exception raised in <Where>!" through TextZND; does not wait.
 void Report_Exception(const std::string& Where, const std::string& Name);
+// Its text.
+std::string Exception_Text(const std::string& Where, const std::string& Name);
 
 // An empty line, then the pause with the prompt
 // Warning:  error "<Error>" has occured!

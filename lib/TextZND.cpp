@@ -12,7 +12,9 @@ void Put(const std::string& Item) {
   if (!Item.empty()) Console::Write(Item);
 }
 
-void Put_Line(const std::string& Item) { Console::Write(Item + "\n\r"); }
+std::string Line(const std::string& Item) { return Item + "\n\r"; }
+
+void Put_Line(const std::string& Item) { Console::Write(Line(Item)); }
 
 void New_Line(int Count) {
   for (int I = 0; I < Count; ++I) Put_Line("");

@@ -11,6 +11,9 @@ namespace TextZND {
 void Put(char Item);
 void Put(const std::string& Item);
 void Put_Line(const std::string& Item);
+// Item as Put_Line writes it: followed by the line end (for a job that works
+// out its console lines ahead of the work they report).
+std::string Line(const std::string& Item);
 void New_Line(int Count = 1);
 
 // Reads one edited line into Item, whose length is the capacity (Item.size() - 1

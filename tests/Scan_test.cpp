@@ -2,6 +2,7 @@
 // record merges, Vantorix.Log and the failure endings.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -482,4 +483,76 @@ TEST_F(Scan_Test, FailureToWriteARecordIsReportedAndPassedOn) {
   EXPECT_EQ(Records(), std::vector<std::string>{"BIG.ZIP"});
   EXPECT_EQ(Read_File("FileUser/BIG.ZIP").size(), 28u + 20000 + 2);
   EXPECT_EQ(Read_File("Vantorix.Log").size(), 24u);
+}
+
+// Each record is rewritten once for all of the night's events, whatever
+// stands between them, and the console shows every event as its own line
+// spells the file, in the log's order.
+TEST_F(Scan_Test, RecordIsRewrittenOnceForTheNightAndEveryEventShownAsSpelt) {
+  Write_File("FileUser/BAR.ZIP", Entry("ANN", 'U', ' ') + " uploaded 1994\r\n");
+  struct stat Before {};
+  ASSERT_EQ(stat("FileUser/BAR.ZIP", &Before), 0);
+  Log_Type Log;
+  Add_Header(Log, "13:07", "JOHN SMITH", "05/06/94");
+  Add_File(Log, "foo.zip", Download_Word);
+  Add_File(Log, "BAR.ZIP", Download_Word);
+  for (int I = 0; I < 700; ++I) Add_File(Log, "F" + std::to_string(I) + ".ZIP", Download_Word);
+  Add_Header(Log, "13:09", "MARY JONES", "05/06/94");
+  Add_File(Log, "FOO.ZIP", Upload_Word);
+  Add_File(Log, "bar.zip", Download_Word);
+  Add_Header(Log, "13:11", "ANN", "05/06/94");
+  Add_File(Log, "Foo.Zip", Download_Word);
+  Add_File(Log, "Bar.Zip", Download_Word);
+  const std::string Sysop_Log = std::filesystem::absolute("sysop.log").string();
+  setenv("VANTORIX_LOG", Sysop_Log.c_str(), 1);
+  const std::string Output = Scan_Lines(Log);
+  unsetenv("VANTORIX_LOG");
+  EXPECT_NE(Read_File(Sysop_Log).find("scan: 706 events recorded with 702 record rewrites"), std::string::npos)
+      << Read_File(Sysop_Log);
+  EXPECT_TRUE(Output.starts_with("1994/05/06 13:07 " + Name_Field("JOHN SMITH") + "\n\r"
+                                 "foo.zip:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+                                 "BAR.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+                                 "F0.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r")) << Output.substr(0, 300);
+  EXPECT_TRUE(Output.ends_with("F699.ZIP:  " + Entry("JOHN SMITH", ' ', 'D') + "\n\r"
+                               "1994/05/06 13:09 " + Name_Field("MARY JONES") + "\n\r"
+                               "FOO.ZIP:  " + Entry("MARY JONES", 'U', ' ') + "\n\r"
+                               "bar.zip:  " + Entry("MARY JONES", ' ', 'D') + "\n\r"
+                               "1994/05/06 13:11 " + Name_Field("ANN") + "\n\r"
+                               "Foo.Zip:  " + Entry("ANN", ' ', 'D') + "\n\r"
+                               "Bar.Zip:  " + Entry("ANN", ' ', 'D') + " uploaded 1994\n\r"))
+      << Output.substr(Output.size() - 600);
+  EXPECT_EQ(Read_File("FileUser/foo.zip"), Entry("JOHN SMITH", ' ', 'D') + "\r\n" + Entry("MARY JONES", 'U', ' ') +
+                                               "\r\n" + Entry("ANN", ' ', 'D') + "\r\n");
+  EXPECT_EQ(Read_File("FileUser/BAR.ZIP"), Entry("ANN", ' ', 'D') + " uploaded 1994\r\n" +
+                                               Entry("JOHN SMITH", ' ', 'D') + "\r\n" +
+                                               Entry("MARY JONES", ' ', 'D') + "\r\n");
+  EXPECT_EQ(Records().size(), 702u);
+  std::filesystem::remove(Sysop_Log);
+}
+
+// Records whose matched lines are too long to hold are shown from where the
+// scan keeps their carried columns, not from old records held open: a night
+// of more such records than the process may open files loses nothing.
+TEST_F(Scan_Test, LongCarriedColumnsOfManyRecordsNeedNoFileEachOpen) {
+  const std::string Carried(6000, 'c');
+  Log_Type Log;
+  Add_Header(Log, "13:07", "JOHN SMITH", "05/06/94");
+  for (int I = 0; I < 300; ++I) {
+    Write_File("FileUser/L" + std::to_string(I) + ".ZIP", Entry("JOHN SMITH", 'U', ' ') + Carried + std::to_string(I) + "\r\n");
+    Add_File(Log, "L" + std::to_string(I) + ".ZIP", Download_Word);
+  }
+  rlimit Before {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Before), 0);
+  rlimit Low = Before;
+  Low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Low), 0);
+  const std::string Output = Scan_Lines(Log);
+  setrlimit(RLIMIT_NOFILE, &Before);
+  for (int I = 0; I < 300; ++I) {
+    const std::string Name = "L" + std::to_string(I) + ".ZIP";
+    const std::string Line = Entry("JOHN SMITH", ' ', 'D') + Carried + std::to_string(I);
+    EXPECT_NE(Output.find(Name + ":  " + Line + "\n\r"), std::string::npos) << Name;
+    EXPECT_EQ(Read_File("FileUser/" + Name), Line + "\r\n");
+  }
+  EXPECT_EQ(Output.find("exception"), std::string::npos);
 }
