@@ -32,7 +32,7 @@ void Update_FileUser(const std::string& File_Name, const std::string& Entry);
 // record, kept open for it, when the line is shown.
 struct Shown_Line_Type {
   std::string Text;
-  std::shared_ptr<Files::Text_File_Type> Old;
+  std::shared_ptr<Files::Reader_Type> Old;
   Files::Line_Type Line;
 };
 

@@ -72,7 +72,7 @@ std::string Without_Trailing_Blanks(std::string Text) {
 
 // The line without its trailing blanks, TABs and NULs, as far as a header's
 // reading needs it: a long line gives its first columns and its last eight.
-std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
+std::string Trimmed_Form(Files::Reader_Type& Log, const Files::Line_Type& Line) {
   if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
   std::string Form = Line.Head.substr(0, 64);
   Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed,
@@ -173,7 +173,7 @@ void Add_Event(Batch_Type& Batch, const Night_Type& Night, const std::string& Li
 // Reads the next stretch of the log into Batch; false when nothing was left.
 // The batch that a scan ended early had begun is read again as it was, so
 // that what its journal says of its records holds for it.
-bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
+bool Read_Batch(Files::Reader_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
                 long& Line_Number) {
   Batch = Batch_Type{};
   Console::Divert(&Batch.Console);
@@ -223,7 +223,7 @@ void Show_Until(const Batch_Type& Batch, Shown_So_Far_Type& Shown, std::size_t L
 }
 
 // The hash of the log's bytes up to End, going on from where Point is.
-void Hash_Up_To(Files::Text_File_Type& Log, Scan_Journal::Point_Type& Point, std::uint64_t End) {
+void Hash_Up_To(Files::Reader_Type& Log, Scan_Journal::Point_Type& Point, std::uint64_t End) {
   Files::Read_Range(Log, Point.Bytes, End, [&Point](std::string_view Part) {
     Point.Hash = Scan_Journal::Hash_More(Point.Hash, Part.data(), Part.size());
   });
@@ -243,7 +243,7 @@ bool Mark_Not_Written(Night_Type& Night) {
 
 // The journal says that the batch is being written, once the batch before it
 // is durable: on the disk it never counts more than the records hold.
-void Begin_Batch(Files::Text_File_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
+void Begin_Batch(Files::Reader_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
   if (Batch.Last_Line <= Night.Marked.Lines) return;  // the batch the journal goes on with
   Files::Sync_Pending();
   Hash_Up_To(Log, Night.Marked, Batch.Last_End);
@@ -256,7 +256,7 @@ void Begin_Batch(Files::Text_File_Type& Log, Night_Type& Night, const Batch_Type
 // merges no event twice. A record that cannot be written ends the scan after
 // the lines of the events before its first one, that event's file name and
 // what it showed.
-void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Batch) {
+void Record_Batch(Files::Reader_Type& Log, Night_Type& Night, Batch_Type& Batch) {
   if (!Batch.Events.empty()) Begin_Batch(Log, Night, Batch);
   Shown_So_Far_Type Shown;
   for (const std::string& Key : Batch.Record_Order) {
@@ -294,7 +294,7 @@ void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Bat
 // scan read.
 bool Same_Log(const Scan_Journal::Point_Type& Point) {
   try {
-    Files::Text_File_Type Log;
+    Files::Reader_Type Log;
     Files::Open(Log, Activity_Log_Name);
     if (Point.Bytes > Log.Size_At_Open) return false;
     Scan_Journal::Point_Type Read;
@@ -347,7 +347,7 @@ void Go_On_With(Night_Type& Night, Scan_Journal::Left_Type& Left, TimeZN::Date_T
 // leaves it alone), takes over a journal of this night, begins this scan's
 // journal and stores the clock's time in Vantorix.Log for the next scan.
 void Update_Log(Night_Type& Night) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   bool Missing = false;
   try {
     Files::Open(File, Log_Name);
@@ -416,7 +416,7 @@ void Time_Read(const std::string& Header_Line, TimeZN::Date_Time_Type& Event_Tim
 
 bool Update_Activity() {
   std::string Current_User = Blank_Name;
-  Files::Text_File_Type Log;
+  Files::Reader_Type Log;
   bool Log_Opened = false;
   Locks::Lock_Type Creations;
   Night_Type Night;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbsdata/Eval_Record.h"
+#include "lib/DiskZND.h"
 #include "platform/Failures.h"
 #include "platform/Sysop_Log.h"
 
@@ -137,7 +138,7 @@ std::uint64_t Hash_More(std::uint64_t Hash, const char* Bytes, std::size_t Count
 }
 
 Left_Type Left_Behind(const std::string& Log_Time) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   try {
     Files::Open(File, Journal_Name);
   } catch (const Name_Error_Type& Failure) {
@@ -228,7 +229,8 @@ void Mark_Not_Written(Journal_Type& Journal) { Append(Journal, "X\r\n"); }
 
 void End(Journal_Type& Journal) {
   Files::Close(Journal.File);
-  Files::Delete(Journal_Name);
+  DOS_Error_Type Ignored = DOS_Error_Type::OK;
+  DiskZND::Delete(Journal_Name, Ignored);
 }
 
 }  // namespace Scan_Journal

@@ -85,7 +85,7 @@ void Settle(Left_Type& Left, const std::string& Dos_Directory);
 struct Journal_Type {
   std::string Token;
   std::string Job;  // "Scan-<token>": the job name of this scan's work files
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
 };
 
 // A new token for this scan.

@@ -14,7 +14,6 @@
 #include "platform/Console.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
-#include "platform/Sort.h"
 
 namespace AllFiles {
 
@@ -75,11 +74,11 @@ void Rate(const std::string& Name, double& Rating_Value, int& Count) {
 
 // One record of an area's pass over AllFiles.Dat: the line of a listed file
 // of Area, written field by field.
-void Extract_Record(Files::Text_File_Type& Pre, const Bytes_Type& Record, int Area) {
+void Extract_Record(Files::Writer_Type& Pre, const Bytes_Type& Record, int Area) {
   if (Record[Status_Offset] != Listed_Status) return;
   if (WC_Type::Convert_Natural({Record[Area_Offset], Record[Area_Offset + 1]}) != Area) return;
   const WC_Type::Byte_Array Filename = WC_Type::Slice(Record, Filename_Offset, Filename_Width);
-  WC_Type::Put(Pre, Filename, false);
+  WC_Type::Put(Pre.Out, Filename, false);
   const std::string Name = WC_Type::Convert_Text(Filename).substr(0, Filename[0]);
   double Rating_Value = 1.0;
   int Count = 0;
@@ -88,9 +87,9 @@ void Extract_Record(Files::Text_File_Type& Pre, const Bytes_Type& Record, int Ar
   const auto Cost = static_cast<std::int16_t>(Coding::Get_16(Record, Cost_Offset));
   Files::Put(Pre, FloaZND::Image(Rating_Value, 2, 5, 0) + InteZND::Image(Count, 6) +
                       InteZND::Image(Size, 11) + FloaZND::Image(Cost / 100.0, 4, 2, 0) + " ");
-  WC_Type::Put(Pre, WC_Type::Slice(Record, Uploader_Offset, Uploader_Width), false);
+  WC_Type::Put(Pre.Out, WC_Type::Slice(Record, Uploader_Offset, Uploader_Width), false);
   Files::Put(Pre, " ");
-  WC_Type::Put_Line(Pre, WC_Type::Slice(Record, Description_Offset, Description_Width), true);
+  WC_Type::Put_Line(Pre.Out, WC_Type::Slice(Record, Description_Offset, Description_Width), true);
   ++Files_Listed;
 }
 
@@ -157,7 +156,7 @@ void Index_Files(int Area_Count, File_Index_Type& Index) {
     if (Block.size() % File_Entry_Size != 0) {
       // A truncated last record: every pass fails reading it.
       Index.Read_Failure =
-          std::make_exception_ptr(End_Error_Type(Reader.Host + ": truncated last record"));
+          std::make_exception_ptr(End_Error_Type(Reader.Host, "truncated last record"));
       break;
     }
     if (Block.size() < Block_Records * File_Entry_Size) break;
@@ -170,13 +169,13 @@ void Extract_Area(int Area, File_Index_Type& Index) {
     Offsets.swap(Index.Records[static_cast<std::size_t>(Area - 1)]);
   Files::Record_File_Type Reader;
   if (!Offsets.empty()) Files::Open_Records(Reader, All_Files_Name, File_Entry_Size);
-  Files::Text_File_Type Pre;
+  Files::Writer_Type Pre;
   try {
     Files::Create(Pre, Work_File_Name(Area, ".Pre"));
     Bytes_Type Record;
     for (std::uint64_t Offset : Offsets) {
       Files::Read_At(Reader, Offset, File_Entry_Size, Record);
-      if (Record.size() < File_Entry_Size) throw End_Error_Type(Reader.Host + ": end of file");
+      if (Record.size() < File_Entry_Size) throw End_Error_Type(Reader.Host);
       Extract_Record(Pre, Record, Area);
     }
     if (Area == 1 && Index.Read_Failure) std::rethrow_exception(Index.Read_Failure);
@@ -192,7 +191,7 @@ void Sort_Area(int Area) {
   const std::string Pre = Work_File_Name(Area, ".Pre");
   const std::string Txt = Work_File_Name(Area, ".Txt");
   Console::Std_Put("Reverse sorting by evaluation...");
-  Console::Std_Put_Line(Dos_Error::Image(Sort::Sort_File(Pre, Txt, 13)));
+  Console::Std_Put_Line(Dos_Error::Image(DiskZND::Sort_File(Pre, Txt, 13)));
   Console::Std_Put("Deleting " + Pre + "...");
   DOS_Error_Type Error = DOS_Error_Type::OK;
   DiskZND::Delete(Pre, Error);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "platform/Console_State.h"
-#include "platform/Directory.h"
 
 namespace Console {
 
@@ -269,7 +268,6 @@ std::string Read_Line(int Capacity) {
       }
     }
   }
-  Directory::Waited();
   Flush();  // the echo of the line end is seen at once
   return Line;
 }
