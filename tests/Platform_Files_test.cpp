@@ -145,6 +145,40 @@ TEST(Files_Names, CacheSeesAChangeThatKeptTheDirectoryTime) {
   EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "foo.zip");
 }
 
+// Our own changes keep the index trusted, so that a run making many files
+// in one directory reads it once; a change by another process before or
+// after one of ours moves the directory's time from the index's, and the
+// next miss reads the directory again.
+TEST(Files_Names, OwnChangesKeepTheIndexAndAnotherProcesssChangeIsStillSeen) {
+  for (const bool Theirs_First : {true, false}) {
+    SCOPED_TRACE(Theirs_First ? "their change before ours" : "their change after ours");
+    Test_Support::Scratch_Dir Dir;
+    // Long before the read: the index read is settled.
+    const timespec Past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", Past, 0), 0);
+    EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "THEIRS.TXT");
+    if (Theirs_First) Write_File("theirs.txt", "another process's");
+    Files::Replace_Text("OURS.TXT", "ours\r\n", Files::Durability_Type::DEFERRED);
+    if (!Theirs_First) Write_File("theirs.txt", "another process's");
+    EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "theirs.txt");
+  }
+  // Nothing but our change moved the time: the index stays as it is (here a
+  // file made behind its back with the time put back shows that it was not
+  // read again).
+  Test_Support::Scratch_Dir Dir;
+  const timespec Past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", Past, 0), 0);
+  EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "THEIRS.TXT");
+  Files::Replace_Text("OURS.TXT", "ours\r\n", Files::Durability_Type::DEFERRED);
+  struct stat After_Ours {};
+  ASSERT_EQ(stat(".", &After_Ours), 0);
+  Write_File("theirs.txt", "unseen");
+  const timespec Kept[2] = {After_Ours.st_atim, After_Ours.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", Kept, 0), 0);
+  EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "THEIRS.TXT");
+  EXPECT_EQ(Test_Support::Host_Path("OURS.TXT"), "OURS.TXT");
+}
+
 TEST(Files_Names, CacheFollowsOwnDeleteAndRename) {
   Test_Support::Scratch_Dir Dir;
   Write_File("a.txt", "a");
@@ -378,6 +412,38 @@ TEST(Files_Replace, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(Read_File("UserRec.Bin"), Old);
   EXPECT_EQ(Names_In("."), std::set<std::string>{"UserRec.Bin"});  // no work file left
   EXPECT_THROW(Files::Replace("NODIR\\UserRec.Bin", Bytes_Of("x"), false), Name_Error_Type);
+}
+
+// A replacement object used again, after a trade that left the old file as
+// the next work file, or moved from, holds nothing of its last use: the
+// second file is its own bytes, not followed by what the traded file held.
+TEST(Files_Replace, AnObjectUsedAgainOrMovedFromHoldsNothingOfItsLastUse) {
+  Test_Support::Scratch_Dir Dir;
+  mkdir("FileUser", 0777);
+  Write_File("FileUser/OLD.ZIP", std::string(56, 'o'));
+  Files::Reader_Type In;
+  ASSERT_TRUE(Files::Open_If_There(In, "FileUser\\OLD.ZIP", true));
+  Files::Replacement_Type Out;
+  Files::Create_Replacement(Out, "FileUser\\OLD.ZIP", Files::Durability_Type::DEFERRED);
+  Files::Takes_Place_Of(Out, In, true);
+  Files::Put(Out, std::string(51, 'n'));
+  Files::Close(Out);  // traded: the old file of 56 bytes is the next work file
+  EXPECT_EQ(Read_File("FileUser/OLD.ZIP"), std::string(51, 'n'));
+  Files::Create_Replacement(Out, "FileUser\\NEW.ZIP", Files::Durability_Type::DEFERRED);
+  Files::Put(Out, "fresh");
+  Files::Close(Out);
+  EXPECT_EQ(Read_File("FileUser/NEW.ZIP"), "fresh");
+
+  Files::Replacement_Type First;
+  Files::Create_Replacement(First, "FileUser\\MOVED.ZIP", Files::Durability_Type::AT_CLOSE);
+  Files::Put(First, "moved");
+  Files::Replacement_Type Second = std::move(First);
+  EXPECT_THROW(Files::Put(First, "stale"), Failure_Type);
+  Files::Close(First);  // closed: nothing to do
+  Files::Close(Second);
+  EXPECT_EQ(Read_File("FileUser/MOVED.ZIP"), "moved");
+  Files::Drop_Traded();
+  EXPECT_EQ(Names_In("FileUser"), (std::set<std::string>{"MOVED.ZIP", "NEW.ZIP", "OLD.ZIP"}));
 }
 
 TEST(Files_Records, TruncatedTrailingRecordIsNotARecord) {
