@@ -110,25 +110,26 @@ DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name) 
 }
 
 DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_Column) {
+  // A failure is recorded with what was being done, and shown as its literal.
+  const auto Failed = [](const char* What, const Failure_Type& Failure, DOS_Error_Type Fallback) {
+    Sysop_Log::Failed(What, Failure);
+    return Failures::Literal_Of(Failure, Fallback);
+  };
   std::string Sorted;
   try {
     Sorted = Sort::Sorted_Lines(In, Key_Column);
   } catch (const Name_Error_Type& Failure) {
-    Sysop_Log::Failed("sorting", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::FILE_NOT_FOUND);
+    return Failed("sorting", Failure, DOS_Error_Type::FILE_NOT_FOUND);
   } catch (const Failure_Type& Failure) {
-    Sysop_Log::Failed("sorting", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::READ_ERROR);
+    return Failed("sorting", Failure, DOS_Error_Type::READ_ERROR);
   }
   try {
     // A derived file, rebuilt by every sort: replaced whole, but not worth a sync.
     Files::Replace_Text(Out, Sorted, Files::Durability_Type::DEFERRED);
   } catch (const Name_Error_Type& Failure) {
-    Sysop_Log::Failed("writing the sorted lines", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
+    return Failed("writing the sorted lines", Failure, DOS_Error_Type::PATH_NOT_FOUND);
   } catch (const Failure_Type& Failure) {
-    Sysop_Log::Failed("writing the sorted lines", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::WRITE_ERROR);
+    return Failed("writing the sorted lines", Failure, DOS_Error_Type::WRITE_ERROR);
   }
   return DOS_Error_Type::OK;
 }

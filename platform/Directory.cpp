@@ -24,8 +24,9 @@ namespace {
 // second read only of an index read that soon after a change.
 constexpr std::int64_t Racy_Nanoseconds = 100'000'000;
 
-// The open directories, and who keeps state on them (Files, Locks). Ended
-// with the process's statics, it first has that state dropped while the
+// The open directories, and who keeps state on them (Files, Locks). Made
+// before main, it ends after every object made later (a replacement kept in a
+// function's static among them), and first has that state dropped while the
 // directories are still open: a kept work file is removed then.
 struct Registry_Type {
   // Upper-cased DOS directory name ("", "FILEUSER\") -> the open directory.
@@ -39,10 +40,9 @@ struct Registry_Type {
   ~Registry_Type() { Forget(); }
 };
 
-Registry_Type& Registry() {
-  static Registry_Type The_Registry;
-  return The_Registry;
-}
+Registry_Type The_Registry;
+
+Registry_Type& Registry() { return The_Registry; }
 
 std::map<std::string, std::unique_ptr<Directory_Type>>& Opened() { return Registry().Opened; }
 

@@ -97,7 +97,7 @@ void Release(Lock_Type& Lock);
 // Where the liveness lock of process Pid lies in a lock file.
 off_t Process_Position(pid_t Pid);
 
-// For Files.cpp: the shared liveness lock of process Pid in Dir (waited for),
+// For the work files (Files_Work.cpp): the shared liveness lock of process Pid in Dir (waited for),
 // and the test whether a process of that pid is alive there, which, when not,
 // holds its position exclusively until Release_Process. Only a position found
 // free on the lock file in place shows a process gone.
