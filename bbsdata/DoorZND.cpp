@@ -103,7 +103,7 @@ void Initialize(Door_Sys_Type& Door) {
 
 void Load(Door_Sys_Type& Door) {
   int Line = 0;
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   try {
     Files::Open(File, "Door.Sys");
     while (!Files::End_Of_File(File)) {

@@ -25,7 +25,7 @@ bool Is_Callers_Line(const std::string& Line, const std::string& Caller) {
 
 void Rating(const std::string& Record_Path, double& Rating_Value, int& Count) {
   if (!Rating_If_Record(Record_Path, Rating_Value, Count)) {
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, Record_Path);  // raises what the missing record is
   }
 }
@@ -35,7 +35,7 @@ bool Rating_If_Record(const std::string& Record_Path, double& Rating_Value, int&
   int Yes = 0;
   for (int Attempt = 0; Attempt < Reading_Attempts; ++Attempt) {
     Votes = Yes = 0;
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     if (!Files::Open_If_There(File, Record_Path)) return false;
     Files::Line_Type Line;
     while (Files::Next_Line(File, Line)) {

@@ -134,7 +134,7 @@ void Write_Date_Time(Byte_Array& File, const WC_Date_Time_Type& Item) {
   Write_Long(File, Item.Time);
 }
 
-void Put(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim) {
+void Put(Files::Output_Type& File, const Byte_Array& Field, bool Trim) {
   std::size_t Length = Checked_Length(Field, "WC_Type.Put");
   std::string Text;
   Text.reserve(Field.size() - 1);
@@ -146,7 +146,7 @@ void Put(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim) {
   Files::Put(File, Text);
 }
 
-void Put_Line(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim) {
+void Put_Line(Files::Output_Type& File, const Byte_Array& Field, bool Trim) {
   Put(File, Field, Trim);
   Files::Put_Line(File, "");
 }

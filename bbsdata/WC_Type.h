@@ -97,8 +97,8 @@ void Write_Date_Time(Byte_Array& File, const WC_Date_Time_Type& Item);
 // break the text file's lines); without Trim, blanks for the rest of the
 // capacity, so exactly W - 1 characters in all. Range_Error_Type when the
 // field is empty or L is above its capacity; nothing is written then.
-void Put(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim);
-void Put_Line(Files::Text_File_Type& File, const Byte_Array& Field, bool Trim);
+void Put(Files::Output_Type& File, const Byte_Array& Field, bool Trim);
+void Put_Line(Files::Output_Type& File, const Byte_Array& Field, bool Trim);
 
 // Value in decimal, right-aligned in 6, as one line of the standard text output.
 void Put_Line(WC_Integer_Type Value);

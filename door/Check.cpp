@@ -45,7 +45,7 @@ std::string Count_Of(long Count, const std::string& One, const std::string& Many
 }
 
 bool Size_Of(const std::string& Dos_Name, std::uint64_t& Size) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   try {
     Files::Open(File, Dos_Name);
   } catch (const Failure_Type& Failure) {
@@ -73,7 +73,7 @@ std::string Settings_Text() {
 void Check_Settings(Findings_Type& Findings, std::vector<std::string>& Notes) {
   long Lines = 0;
   try {
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, Cfg_Name);
     Files::Line_Type Line;
     while (Lines < 4 && Files::Next_Line(File, Line)) ++Lines;
@@ -216,7 +216,7 @@ void Check_Use_List(Findings_Type& Findings) {
 
 void Check_Rating_List(Findings_Type& Findings) {
   try {
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, Txt_Name);
     long Lines = 0;
     Files::Line_Type Line;

@@ -23,7 +23,7 @@ const std::string FileUser_Name = "FileUser/";
 
 // Vantorix.Log as the scan reads it; false when the scan could not read it.
 bool Check_Log(Findings_Type& Findings) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   try {
     Files::Open(File, Log_Name);
     Findings.Log_Time = Read_Log_Time(File);
@@ -114,7 +114,7 @@ struct Log_Counts_Type {
   long Events = 0, Uploads = 0, Downloads = 0, Not_Named = 0;
 };
 
-void Count_Line(Files::Text_File_Type& Log, const Files::Line_Type& Line, const Findings_Type& Findings,
+void Count_Line(Files::Reader_Type& Log, const Files::Line_Type& Line, const Findings_Type& Findings,
                 std::string& Current_User, Log_Counts_Type& Counts) {
   ++Counts.Lines;
   if (Is_Header_Line(Line.Head)) {
@@ -150,7 +150,7 @@ void Count_Line(Files::Text_File_Type& Log, const Files::Line_Type& Line, const 
 }
 
 void Check_Activity_Log(Findings_Type& Findings) {
-  Files::Text_File_Type Log;
+  Files::Reader_Type Log;
   Log_Counts_Type Counts;
   try {
     Files::Open(Log, Activity_Log_Name);
@@ -213,10 +213,12 @@ void Check_Records(Findings_Type& Findings) {
     return;
   }
   std::vector<Files::Entry_Type> Entries;
-  const DOS_Error_Type Listed = Files::List(FileUser_Dir + "*.*", Entries);
-  if (Listed != DOS_Error_Type::OK && Listed != DOS_Error_Type::NO_MORE_FILES) {
+  try {
+    Entries = Files::List(FileUser_Dir + "*.*");
+  } catch (const Failure_Type& Failure) {
     Tell(Findings, FileUser_Name, Verdict_Type::FAILURE,
-         "cannot be listed (" + Dos_Error::Image(Listed) + "): the listing, option 2 and the purge fail");
+         "cannot be listed (" + Dos_Error::Image(Failures::Literal_Of(Failure, DOS_Error_Type::UNKNOWN_ERROR)) +
+             "): the listing, option 2 and the purge fail");
     return;
   }
   Findings.Have_Records = true;

@@ -14,7 +14,6 @@
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Locks.h"
-#include "platform/Sort.h"
 #include "platform/Sysop_Log.h"
 
 namespace Vantorix {
@@ -26,14 +25,14 @@ const std::string Pause_Prompt = "Please press ENTER to continue...";
 
 // One line of the unsorted list: rating, count and name in fixed columns, so
 // that a descending sort of whole lines ranks by rating, then by count.
-void Write_Entry(Files::Text_File_Type& List, double Rating_Value, int Count,
+void Write_Entry(Files::Writer_Type& List, double Rating_Value, int Count,
                  const std::string& Name) {
-  FloaZND::Put(List, Rating_Value, 1, 5, 0);
+  FloaZND::Put(List.Out, Rating_Value, 1, 5, 0);
   Files::Put_Line(List, StriZN::Image(Count, 6, 10, false, true) + "   " + Name + "   ");
 }
 
 // Rates every record of the walk into List, a full stop on the console for each.
-void Rate_Records(Files::Text_File_Type& List) {
+void Rate_Records(Files::Writer_Type& List) {
   DiskZND::Find_State_Type State;
   DiskZND::File_Info_Type Info;
   DOS_Error_Type Error = DOS_Error_Type::OK;
@@ -62,7 +61,7 @@ void Resort() {
   Locks::Lock_Walk(Walk, FileUser_Dir);
   // Creating and truncating an existing file are one service here, so there
   // is no second way to try before giving up.
-  Files::Text_File_Type List;
+  Files::Writer_Type List;
   try {
     Files::Create(List, Tmp_Name);
   } catch (const Failure_Type& Failure) {
@@ -76,7 +75,7 @@ void Resort() {
   TextZND::New_Line(1);
 
   TextZND::Put("Reverse sorting by evaluation...");
-  TextZND::Put_Line(Dos_Error::Image(Sort::Sort_File(Tmp_Name, Txt_Name, 1)));
+  TextZND::Put_Line(Dos_Error::Image(DiskZND::Sort_File(Tmp_Name, Txt_Name, 1)));
 
   TextZND::Put("Deleting " + Tmp_Name + "...");
   DOS_Error_Type Error = DOS_Error_Type::OK;
@@ -85,7 +84,7 @@ void Resort() {
 }
 
 void List_By_Rating(int Page_Length) {
-  Files::Text_File_Type List;
+  Files::Reader_Type List;
   try {
     Files::Open(List, Txt_Name);
   } catch (const Name_Error_Type&) {

@@ -23,15 +23,15 @@ std::string Name_Field(const std::string& Line) {
 }
 
 // Columns From+1 .. To of Line (those within its length) into Out.
-void Copy(Files::Text_File_Type& In, const Files::Line_Type& Line, std::uint64_t From, std::uint64_t To,
-          Files::Text_File_Type& Out) {
+void Copy(Files::Reader_Type& In, const Files::Line_Type& Line, std::uint64_t From, std::uint64_t To,
+          Files::Replacement_Type& Out) {
   Files::Read_Part(In, Line, From, To, [&Out](std::string_view Part) { Files::Put(Out, Part); });
 }
 
 // The line as Set_Vote writes it: without trailing blanks, TABs and NULs,
 // column 28 set to Vote when it is the caller's.
-void Put_Voted(Files::Text_File_Type& In, const Files::Line_Type& Line, bool Callers, char Vote,
-               Files::Text_File_Type& Out) {
+void Put_Voted(Files::Reader_Type& In, const Files::Line_Type& Line, bool Callers, char Vote,
+               Files::Replacement_Type& Out) {
   std::string First = Line.Head.substr(0, Entry_Width);
   if (Callers) {
     First.resize(Entry_Width, ' ');
@@ -53,7 +53,7 @@ void Find_User(const std::string& File_Name, const std::string& User_Name, bool&
   for (int Attempt = 0; Attempt < Reading_Attempts; ++Attempt) {
     Record_Found = false;
     Downloaded = false;
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     try {
       if (!Files::Open_If_There(File, FileUser_Dir + File_Name)) return;
     } catch (const Failure_Type& Failure) {
@@ -79,7 +79,8 @@ void Set_Vote(const std::string& Record_Path, const std::string& User_Name, char
   Locks::Lock_Type Lock;
   Locks::Lock_Record(Lock, Record_Path);
   for (;;) {
-    Files::Text_File_Type In, Out;
+    Files::Reader_Type In;
+    Files::Replacement_Type Out;
     Files::Open(In, Record_Path);
     Files::Create_Replacement(Out, Record_Path, Files::Durability_Type::AT_CLOSE);
     Files::Takes_Place_Of(Out, In, false);
@@ -120,7 +121,7 @@ Users_Type Users_Of(const std::vector<Merge_Event_Type*>& Events) {
 // columns from 29 on; a long line's are read later from the old record, or
 // from where Kept says they were put.
 Shown_Line_Type Shown_Of(const std::string& Entry, const Files::Line_Type& Line,
-                         const std::shared_ptr<Files::Text_File_Type>& Long_From, const Shown_Line_Type* Kept) {
+                         const std::shared_ptr<Files::Reader_Type>& Long_From, const Shown_Line_Type* Kept) {
   Shown_Line_Type Shown;
   Shown.Text = StriZN::Merge(Entry, Line.Head.substr(0, Entry_Width));
   if (Kept) {
@@ -137,7 +138,7 @@ Shown_Line_Type Shown_Of(const std::string& Entry, const Files::Line_Type& Line,
 }
 
 // A long line's columns from 29 on, put into the job's scratch file.
-Shown_Line_Type Keep_Carried(Files::Text_File_Type& In, const Files::Line_Type& Line, Scratch_Type& Kept) {
+Shown_Line_Type Keep_Carried(Files::Reader_Type& In, const Files::Line_Type& Line, Scratch_Type& Kept) {
   Shown_Line_Type Where;
   Where.Kept = &Kept;
   Where.Kept_At = Kept.Size;
@@ -149,8 +150,8 @@ Shown_Line_Type Keep_Carried(Files::Text_File_Type& In, const Files::Line_Type& 
 // Copies the old record's lines to Out (when writing), each line of a user
 // with events merged; Found gets those users. True when a long line of In is
 // still to be shown from it.
-bool Merge_Lines(const std::shared_ptr<Files::Text_File_Type>& In, const Users_Type& Users,
-                 Files::Text_File_Type* Out, std::unordered_map<std::string, bool>& Found, Scratch_Type* Kept) {
+bool Merge_Lines(const std::shared_ptr<Files::Reader_Type>& In, const Users_Type& Users,
+                 Files::Replacement_Type* Out, std::unordered_map<std::string, bool>& Found, Scratch_Type* Kept) {
   bool Kept_Open = false;
   Files::Line_Type Line;
   while (Files::Next_Line(*In, Line)) {
@@ -177,7 +178,7 @@ bool Merge_Lines(const std::shared_ptr<Files::Text_File_Type>& In, const Users_T
 
 // The users whose lines the record did not have: their entries are appended.
 void Append_New_Users(const Users_Type& Users, const std::unordered_map<std::string, bool>& Found,
-                      Files::Text_File_Type* Out) {
+                      Files::Replacement_Type* Out) {
   for (const std::string& Key : Users.Order) {
     if (Found.count(Key) || !Out) continue;
     Files::Put(*Out, Users.By_Name.at(Key).back()->Entry);
@@ -198,15 +199,15 @@ bool Merge_Once(const std::string& Path, const Users_Type& Users, Locks::Lock_Ty
     for (Merge_Event_Type* Event : Same) Event->Shown.clear();
   // No record yet: these events start one, written whole in one rename, so
   // that no empty record is ever seen, nor left by a crash.
-  auto In = std::make_shared<Files::Text_File_Type>();
+  auto In = std::make_shared<Files::Reader_Type>();
   bool Had_Record = false;
   try {
     Had_Record = Files::Open_If_There(*In, Path, true);
   } catch (const Name_Error_Type&) {
   }
   if (Not_Locked && !Had_Record) std::rethrow_exception(Not_Locked);
-  Files::Text_File_Type Out;
-  Files::Text_File_Type* Writing = Not_Locked ? nullptr : &Out;
+  Files::Replacement_Type Out;
+  Files::Replacement_Type* Writing = Not_Locked ? nullptr : &Out;
   if (Writing) Files::Create_Replacement(Out, Path, Files::Durability_Type::DEFERRED, Job.Job);
   std::unordered_map<std::string, bool> Found;
   const bool Kept_Open = Had_Record && Merge_Lines(In, Users, Writing, Found, Job.Kept);

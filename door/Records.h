@@ -35,7 +35,7 @@ void Update_FileUser(const std::string& File_Name, const std::string& Entry);
 // file, where it was put.
 struct Shown_Line_Type {
   std::string Text;
-  std::shared_ptr<Files::Text_File_Type> Old;
+  std::shared_ptr<Files::Reader_Type> Old;
   Files::Line_Type Line;
   const Scratch_Type* Kept = nullptr;
   std::uint64_t Kept_At = 0;

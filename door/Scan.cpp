@@ -73,7 +73,7 @@ void Go_On_With(Night_Type& Night, Scan_Journal::Left_Type& Left, TimeZN::Date_T
 // leaves it alone), takes over a journal of this night, begins this scan's
 // journal and stores the clock's time in Vantorix.Log for the next scan.
 void Update_Log(Night_Type& Night) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   bool Missing = false;
   try {
     Files::Open(File, Log_Name);
@@ -120,7 +120,7 @@ void Time_Read(const std::string& Header_Line, TimeZN::Date_Time_Type& Event_Tim
 
 bool Update_Activity() {
   std::string Current_User = Blank_Name;
-  Files::Text_File_Type Log;
+  Files::Reader_Type Log;
   bool Log_Opened = false;
   Locks::Lock_Type Creations;
   Night_Type Night;

@@ -150,7 +150,7 @@ bool Mark_Not_Written(Night_Type& Night) {
 
 // The journal says that the batch is being written, once the batch before it
 // is durable: on the disk it never counts more than the records hold.
-void Begin_Batch(Files::Text_File_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
+void Begin_Batch(Files::Reader_Type& Log, Night_Type& Night, const Batch_Type& Batch) {
   if (Batch.Last_Line <= Night.Marked.Lines) return;  // the batch the journal goes on with
   Files::Sync_Pending();
   Scan_Journal::Hash_Up_To(Log, Night.Marked, Batch.Last_End);
@@ -181,7 +181,7 @@ void Record_One(Night_Type& Night, Batch_Type& Batch, std::uint32_t Record) {
   };
   try {
     // A board ending the run (SIGTERM) waits for no more records.
-    if (Console::Caller_Gone()) throw Stopped_Type{};
+    if (Console::Caller_Gone()) throw Stopped_Type("stopped by SIGHUP or SIGTERM, or its console stopped taking output");
     Merge_Entries(Name_Of(Batch, Of), Pointers, Job);
   } catch (const Stopped_Type&) {
     throw;
@@ -200,7 +200,7 @@ void Record_One(Night_Type& Night, Batch_Type& Batch, std::uint32_t Record) {
 
 }  // namespace
 
-bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
+bool Read_Batch(Files::Reader_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
                 long& Line_Number) {
   Batch = Batch_Type{};
   bool Any = false;
@@ -230,7 +230,7 @@ bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type&
   return Any;
 }
 
-void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Batch) {
+void Record_Batch(Files::Reader_Type& Log, Night_Type& Night, Batch_Type& Batch) {
   if (!Batch.Events.empty()) Begin_Batch(Log, Night, Batch);
   for (std::uint32_t Record = 0; Record < Batch.Records.size(); ++Record) {
     Record_One(Night, Batch, Record);

@@ -91,7 +91,7 @@ struct Batch_Type {
 // Reads the next stretch of the log; false when nothing was left. The batch
 // that a scan ended early had begun is read again as it was, so that what
 // its journal says of its records holds for it.
-bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
+bool Read_Batch(Files::Reader_Type& Log, Batch_Type& Batch, const Night_Type& Night, std::string& Current_User,
                 long& Line_Number);
 
 // Writes the batch's records, each once, and shows its lines. Before each
@@ -99,9 +99,7 @@ bool Read_Batch(Files::Text_File_Type& Log, Batch_Type& Batch, const Night_Type&
 // merges no event twice. A record that cannot be written ends the scan after
 // the lines of the events before its first one, that event's file name and
 // what it showed; a board ending the run (SIGTERM) ends it between records
-// (Stopped_Type).
-void Record_Batch(Files::Text_File_Type& Log, Night_Type& Night, Batch_Type& Batch);
-
-struct Stopped_Type {};
+// (Stopped_Type raised).
+void Record_Batch(Files::Reader_Type& Log, Night_Type& Night, Batch_Type& Batch);
 
 }  // namespace Vantorix

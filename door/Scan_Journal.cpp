@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbsdata/Eval_Record.h"
+#include "lib/DiskZND.h"
 #include "platform/Failures.h"
 #include "platform/Sysop_Log.h"
 
@@ -139,7 +140,7 @@ std::uint64_t Hash_More(std::uint64_t Hash, const char* Bytes, std::size_t Count
   return Hash;
 }
 
-void Hash_Up_To(Files::Text_File_Type& Log, Point_Type& Point, std::uint64_t End) {
+void Hash_Up_To(Files::Reader_Type& Log, Point_Type& Point, std::uint64_t End) {
   Files::Read_Range(Log, Point.Bytes, End, [&Point](std::string_view Part) {
     Point.Hash = Hash_More(Point.Hash, Part.data(), Part.size());
   });
@@ -148,7 +149,7 @@ void Hash_Up_To(Files::Text_File_Type& Log, Point_Type& Point, std::uint64_t End
 
 bool Same_Log(const std::string& Dos_Name, const Point_Type& Point) {
   try {
-    Files::Text_File_Type Log;
+    Files::Reader_Type Log;
     Files::Open(Log, Dos_Name);
     if (Point.Bytes > Log.Size_At_Open) return false;
     Point_Type Read;
@@ -160,7 +161,7 @@ bool Same_Log(const std::string& Dos_Name, const Point_Type& Point) {
 }
 
 Left_Type Left_Behind(const std::string& Log_Time) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   try {
     Files::Open(File, Journal_Name);
   } catch (const Name_Error_Type& Failure) {
@@ -251,7 +252,8 @@ void Mark_Not_Written(Journal_Type& Journal) { Append(Journal, "X\r\n"); }
 
 void End(Journal_Type& Journal) {
   Files::Close(Journal.File);
-  Files::Delete(Journal_Name);
+  DOS_Error_Type Ignored = DOS_Error_Type::OK;
+  DiskZND::Delete(Journal_Name, Ignored);
 }
 
 }  // namespace Scan_Journal

@@ -59,7 +59,7 @@ struct Point_Type {
 };
 
 // The hash of the log's bytes up to End, going on from where Point is.
-void Hash_Up_To(Files::Text_File_Type& Log, Point_Type& Point, std::uint64_t End);
+void Hash_Up_To(Files::Reader_Type& Log, Point_Type& Point, std::uint64_t End);
 
 // The log Dos_Name still starts with the bytes up to Point that the journal's
 // scan read (false too when it cannot be read).
@@ -93,7 +93,7 @@ void Settle(Left_Type& Left, const std::string& Dos_Directory);
 struct Journal_Type {
   std::string Token;
   std::string Job;  // "Scan-<token>": the job name of this scan's work files
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
 };
 
 // A new token for this scan.

@@ -48,7 +48,7 @@ bool Is_Header_Line(const std::string& Head) { return Column(Head, 3) == Time_Se
 
 bool Is_File_Line(const std::string& Head) { return Head.compare(0, File_Line_Prefix.size(), File_Line_Prefix) == 0; }
 
-std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line) {
+std::string Trimmed_Form(Files::Reader_Type& Log, const Files::Line_Type& Line) {
   if (Line.Trimmed <= Line.Head.size()) return Line.Head.substr(0, Line.Trimmed);
   std::string Form = Line.Head.substr(0, 64);  // more than a header's reading needs of its start
   Files::Read_Part(Log, Line, Line.Trimmed - 8, Line.Trimmed, [&Form](std::string_view Part) { Form += Part; });
@@ -91,7 +91,7 @@ std::string File_Line_Name(const std::string& Line, char& Event) {
   return Without_Trailing_Blanks(Name_Columns.substr(0, static_cast<std::size_t>(Closer - 1)));
 }
 
-std::string Read_Log_Time(Files::Text_File_Type& File) {
+std::string Read_Log_Time(Files::Reader_Type& File) {
   Files::Line_Type First_Line;
   const bool Read = Files::Next_Line(File, First_Line);
   Files::Close(File);

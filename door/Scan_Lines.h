@@ -18,7 +18,7 @@ bool Is_File_Line(const std::string& Head);
 
 // The line without its trailing blanks, TABs and NULs, as far as a header's
 // reading needs it: a long line gives its first columns and its last eight.
-std::string Trimmed_Form(Files::Text_File_Type& Log, const Files::Line_Type& Line);
+std::string Trimmed_Form(Files::Reader_Type& Log, const Files::Line_Type& Line);
 
 // The event time of a trimmed header line, and its "YYYY/MM/DD HH:MM:00.00";
 // false when it cannot be read (no date of either reading, no time of day, a
@@ -35,6 +35,6 @@ std::string File_Line_Name(const std::string& Line, char& Event);
 
 // What Vantorix.Log holds: its first line when that is one whole time
 // ("YYYY/MM/DD HH:MM:SS.CC" and trailing blanks), else "". Closes the file.
-std::string Read_Log_Time(Files::Text_File_Type& File);
+std::string Read_Log_Time(Files::Reader_Type& File);
 
 }  // namespace Vantorix

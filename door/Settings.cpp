@@ -62,7 +62,7 @@ bool Idle_Limit_Of(const std::string& Line, int& Value) {
 }
 
 // The next line, or "" for a line too long to be a setting.
-bool Next_Setting(Files::Text_File_Type& File, std::string& Text) {
+bool Next_Setting(Files::Reader_Type& File, std::string& Text) {
   Files::Line_Type Line;
   if (!Files::Next_Line(File, Line)) return false;
   Text = Line.Whole() ? Line.Head : "";
@@ -81,7 +81,7 @@ void Read_Settings() {
   Bias_Count = Default_Bias_Count;
   Idle_Limit_Minutes = Default_Idle_Limit;
   try {
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, Cfg_Name);
     std::string Text;
     Next_Setting(File, Text);

@@ -31,7 +31,7 @@ bool List_Record(const std::string& Record_Name, const std::string& Caller_Name)
   int Lines = 0;
   for (int Attempt = 0; Attempt < Reading_Attempts; ++Attempt) {
     Lines = 0;
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     // A record purged by another node meanwhile holds nothing to list.
     if (!Files::Open_If_There(File, FileUser_Dir + StriZN::Trim_Right(Record_Name))) return false;
     Files::Line_Type Line;

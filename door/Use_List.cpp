@@ -30,7 +30,7 @@ void Read_Use_List(const std::string& List_Name, const std::vector<std::string>&
   std::unordered_set<std::string_view> Wanted(Patterns.begin(), Patterns.end());
 
   try {
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, StriZN::Trim_Right(List_Name));
     // The stream so far: Count characters, of which Tail holds the last
     // Width - 1 (folded), the only ones a later occurrence can begin with.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Failures.h"
 #include "lib/StatZN.h"
+#include "platform/Failures.h"
+#include "platform/Sort.h"
+#include "platform/Sysop_Log.h"
 
 namespace DiskZND {
 
@@ -49,9 +51,10 @@ void Convert(const Files::Entry_Type& Entry, File_Info_Type& Info) {
 void Find_First(const std::string& Template, Find_State_Type& State, File_Info_Type& Info,
                 DOS_Error_Type& Error, const File_Attributes_Type&) {
   State = Find_State_Type{};
-  Error = Files::List(Template, State.Entries);
-  if (Error != DOS_Error_Type::OK) {
-    State.Entries.clear();
+  try {
+    State.Entries = Files::List(Template);
+  } catch (const Failure_Type& Failure) {
+    Error = Failures::Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
     return;
   }
   Find_Next(State, Info, Error);
@@ -85,13 +88,50 @@ bool File_Exists(const std::string& Name) {
   Find_Nth(Name, 1, Info, Error, File_Attributes_Type{});
   if (Error == DOS_Error_Type::OK) return true;
   if (Error == DOS_Error_Type::NO_MORE_FILES) return false;
-  throw Name_Error_Type(Name + ": " + Image(Error));
+  throw Name_Error_Type(Name, Error, 0);
 }
 
-void Delete(const std::string& Name, DOS_Error_Type& Error) { Error = Files::Delete(Name); }
+void Delete(const std::string& Name, DOS_Error_Type& Error) {
+  try {
+    Files::Delete(Name);
+    Error = DOS_Error_Type::OK;
+  } catch (const Failure_Type& Failure) {
+    Error = Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);
+  }
+}
 
 DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name) {
-  return Files::Rename(Old_Name, New_Name);
+  try {
+    Files::Rename(Old_Name, New_Name);
+    return DOS_Error_Type::OK;
+  } catch (const Failure_Type& Failure) {
+    return Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);
+  }
+}
+
+DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_Column) {
+  // A failure is recorded with what was being done, and shown as its literal.
+  const auto Failed = [](const char* What, const Failure_Type& Failure, DOS_Error_Type Fallback) {
+    Sysop_Log::Failed(What, Failure);
+    return Failures::Literal_Of(Failure, Fallback);
+  };
+  std::string Sorted;
+  try {
+    Sorted = Sort::Sorted_Lines(In, Key_Column);
+  } catch (const Name_Error_Type& Failure) {
+    return Failed("sorting", Failure, DOS_Error_Type::FILE_NOT_FOUND);
+  } catch (const Failure_Type& Failure) {
+    return Failed("sorting", Failure, DOS_Error_Type::READ_ERROR);
+  }
+  try {
+    // A derived file, rebuilt by every sort: replaced whole, but not worth a sync.
+    Files::Replace_Text(Out, Sorted, Files::Durability_Type::DEFERRED);
+  } catch (const Name_Error_Type& Failure) {
+    return Failed("writing the sorted lines", Failure, DOS_Error_Type::PATH_NOT_FOUND);
+  } catch (const Failure_Type& Failure) {
+    return Failed("writing the sorted lines", Failure, DOS_Error_Type::WRITE_ERROR);
+  }
+  return DOS_Error_Type::OK;
 }
 
 std::string Image(DOS_Error_Type Error) { return Dos_Error::Image(Error); }

@@ -1,4 +1,6 @@
-// The DOS directory search, delete and rename services, errors as values.
+// The DOS directory search, delete, rename and sort services, errors as
+// values: the platform raises its failures, and these give them as the DOS
+// literal that the program shows.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +70,11 @@ void Delete(const std::string& Name, DOS_Error_Type& Error);
 
 // An existing New_Name is refused with ACCESS_DENIED.
 DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name);
+
+// Sorts the lines of the text file In into the text file Out (Sort.h): OK
+// when Out was written; otherwise the literal of the failure (an unreadable
+// In, a failed write), recorded in the SysOp's log, and Out left as it was.
+DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_Column);
 
 // The literal's name ("NO_MORE_FILES").
 std::string Image(DOS_Error_Type Error);

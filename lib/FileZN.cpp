@@ -32,7 +32,7 @@ std::int32_t Scan(const std::string& File_Name, const std::string& Search, bool 
     const std::string Pattern = Case_Sensitive ? Search : StriZN::Upper_Case(Search);
     const std::size_t N = Pattern.size();
     const std::vector<std::size_t> Border = Borders(Pattern);
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, StriZN::Trim_Right(File_Name));
     std::int64_t Count = 0;
     std::size_t Matched = 0;  // length of the pattern prefix that ends the stream

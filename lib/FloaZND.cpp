@@ -99,7 +99,7 @@ void Put_Line(double Item, int Fore, int Aft, int Exp) {
   TextZND::Put_Line(Image(Item, Fore, Aft, Exp));
 }
 
-void Put(Files::Text_File_Type& File, double Item, int Fore, int Aft, int Exp) {
+void Put(Files::Output_Type& File, double Item, int Fore, int Aft, int Exp) {
   Files::Put(File, Image(Item, Fore, Aft, Exp));
 }
 

@@ -21,7 +21,7 @@ void Put(double Item, int Fore, int Aft, int Exp);
 void Put_Line(double Item, int Fore, int Aft, int Exp);
 
 // The same layout on a text file, no line end.
-void Put(Files::Text_File_Type& File, double Item, int Fore, int Aft, int Exp);
+void Put(Files::Output_Type& File, double Item, int Fore, int Aft, int Exp);
 
 // After leading blanks (and tabs), the real literal at the start of From: an
 // optional sign, digits, a point, digits, and an optional exponent (E or e, an

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Console.h"
+#include "platform/Directory.h"
 
 namespace TextZND {
 
@@ -22,6 +23,8 @@ void New_Line(int Count) {
 
 void Get_Line(std::string& Item, int& Last) {
   std::string Typed = Console::Read_Line(static_cast<int>(Item.size()));
+  // While the caller typed, a directory may have been renamed or unmounted.
+  Directory::Look_Again();
   std::size_t N = std::min(Typed.size(), Item.empty() ? 0 : Item.size() - 1);
   Item.replace(0, N, Typed, 0, N);
   Last = static_cast<int>(N);

@@ -16,7 +16,7 @@
 namespace AllFiles {
 
 void Stop_If_Asked() {
-  if (Console::Caller_Gone()) throw Failure_Type("stopped by SIGHUP or SIGTERM, or its console stopped taking output");
+  if (Console::Caller_Gone()) throw Stopped_Type("stopped by SIGHUP or SIGTERM, or its console stopped taking output");
 }
 
 void Build_Listing(Tally_Type& Tally) {

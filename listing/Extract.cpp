@@ -14,7 +14,6 @@
 #include "platform/Dos_Error.h"
 #include "platform/Failures.h"
 #include "platform/Files.h"
-#include "platform/Sort.h"
 
 namespace AllFiles {
 
@@ -77,12 +76,12 @@ WC_Type::Byte_Array Field_Of(const Bytes_Type& Record, const WC_Type::Field_Plac
 
 // One record of an area's pass over AllFiles.Dat: the line of a listed file
 // of Area, written field by field. True when it is one and was written.
-bool Extract_Record(Files::Text_File_Type& Pre, const Bytes_Type& Record, int Area) {
+bool Extract_Record(Files::Writer_Type& Pre, const Bytes_Type& Record, int Area) {
   if (Record[Field::Status.Offset] != WC_Type::Listed_Status) return false;
   const std::size_t Area_At = Field::Area.Offset;
   if (WC_Type::Convert_Natural({Record[Area_At], Record[Area_At + 1]}) != Area) return false;
   const WC_Type::Byte_Array Filename = Field_Of(Record, Field::Filename);
-  WC_Type::Put(Pre, Filename, false);
+  WC_Type::Put(Pre.Out, Filename, false);
   const std::string Name = WC_Type::Convert_Text(Filename).substr(0, Filename[0]);
   double Rating_Value = 1.0;
   int Count = 0;
@@ -91,9 +90,9 @@ bool Extract_Record(Files::Text_File_Type& Pre, const Bytes_Type& Record, int Ar
   const auto Cost = static_cast<std::int16_t>(Coding::Get_16(Record, Field::Cost.Offset));
   Files::Put(Pre, FloaZND::Image(Rating_Value, 2, 5, 0) + InteZND::Image(Count, 6) +
                       InteZND::Image(Size, 11) + FloaZND::Image(Cost / 100.0, 4, 2, 0) + " ");
-  WC_Type::Put(Pre, Field_Of(Record, Field::Uploader), false);
+  WC_Type::Put(Pre.Out, Field_Of(Record, Field::Uploader), false);
   Files::Put(Pre, " ");
-  WC_Type::Put_Line(Pre, Field_Of(Record, Field::Description), true);
+  WC_Type::Put_Line(Pre.Out, Field_Of(Record, Field::Description), true);
   return true;
 }
 
@@ -160,7 +159,7 @@ void Index_Files(int Area_Count, File_Index_Type& Index) {
     if (Block.size() % Entry_Size != 0) {
       // A truncated last record: every pass fails reading it.
       Index.Read_Failure =
-          std::make_exception_ptr(End_Error_Type(Reader.Host + ": truncated last record"));
+          std::make_exception_ptr(End_Error_Type(Reader.Host, "truncated last record"));
       break;
     }
     if (Block.size() < Block_Records * Entry_Size) break;
@@ -174,13 +173,13 @@ void Extract_Area(int Area, File_Index_Type& Index, Tally_Type& Tally) {
     Offsets.swap(Index.Records[static_cast<std::size_t>(Area - 1)]);
   Files::Record_File_Type Reader;
   if (!Offsets.empty()) Files::Open_Records(Reader, All_Files_Name, Entry_Size);
-  Files::Text_File_Type Pre;
+  Files::Writer_Type Pre;
   try {
     Files::Create(Pre, Work_File_Name(Area, ".Pre"));
     Bytes_Type Record;
     for (std::uint64_t Offset : Offsets) {
       Files::Read_At(Reader, Offset, Entry_Size, Record);
-      if (Record.size() < Entry_Size) throw End_Error_Type(Reader.Host + ": end of file");
+      if (Record.size() < Entry_Size) throw End_Error_Type(Reader.Host);
       if (Extract_Record(Pre, Record, Area)) ++Tally.Files_Listed;
     }
     if (Area == 1 && Index.Read_Failure) std::rethrow_exception(Index.Read_Failure);
@@ -196,7 +195,7 @@ void Sort_Area(int Area) {
   const std::string Pre = Work_File_Name(Area, ".Pre");
   const std::string Txt = Work_File_Name(Area, ".Txt");
   Console::Std_Put("Reverse sorting by evaluation...");
-  Console::Std_Put_Line(Dos_Error::Image(Sort::Sort_File(Pre, Txt, Sort_Column)));
+  Console::Std_Put_Line(Dos_Error::Image(DiskZND::Sort_File(Pre, Txt, Sort_Column)));
   Console::Std_Put("Deleting " + Pre + "...");
   DOS_Error_Type Error = DOS_Error_Type::OK;
   DiskZND::Delete(Pre, Error);

@@ -23,7 +23,7 @@ const std::string Frame = Indent + std::string(First_Part, '=');  // as wide as 
 
 // The board's name and telephone come from MakeWild.Dat: a control byte in
 // them (a line end, an ESC) is a blank, as in every text field of the listing.
-void Write_Heading(Files::Text_File_Type& Report, const std::string& BBS_Name,
+void Write_Heading(Files::Replacement_Type& Report, const std::string& BBS_Name,
                    const std::string& Telephone) {
   const std::string Time = TimeZN::Image(TimeZN::Clock_Now()).substr(0, 16);
   Files::Put_Line(Report, Indent + "AllFiles.Txt generated at time " + Time + " for the");
@@ -34,8 +34,8 @@ void Write_Heading(Files::Text_File_Type& Report, const std::string& BBS_Name,
 }
 
 // Copies one sorted work file, each line split into two.
-void Copy_Area_Files(Files::Text_File_Type& Report, const std::string& Work_Name) {
-  Files::Text_File_Type Work;
+void Copy_Area_Files(Files::Replacement_Type& Report, const std::string& Work_Name) {
+  Files::Reader_Type Work;
   Files::Open(Work, Work_Name);
   while (!Files::End_Of_File(Work)) {
     const std::string Line = Files::Get_Line(Work);
@@ -44,7 +44,7 @@ void Copy_Area_Files(Files::Text_File_Type& Report, const std::string& Work_Name
   }
 }
 
-void Write_Area(Files::Text_File_Type& Report, int Area, bool Have_Names,
+void Write_Area(Files::Replacement_Type& Report, int Area, bool Have_Names,
                 Files::Record_File_Type& Names) {
   const std::string Digits = StriZN::Image(Area, 5, 10, false, true);
   Files::Put_Line(Report, Frame);
@@ -52,7 +52,7 @@ void Write_Area(Files::Text_File_Type& Report, int Area, bool Have_Names,
   if (Have_Names) {
     const WC_Type::Byte_Array Record = Files::Read_Record(Names);
     const WC_Type::Field_Place_Type& Name = WC_Type::Area_Field::Area_Name;
-    WC_Type::Put_Line(Report, WC_Type::Slice(Record, Name.Offset, Name.Width), true);
+    WC_Type::Put_Line(Report.Out, WC_Type::Slice(Record, Name.Offset, Name.Width), true);
   } else {
     Files::Put_Line(Report, "");
   }
@@ -76,7 +76,7 @@ void Write_Report(int Area_Count, const std::string& BBS_Name, const std::string
     throw Range_Error_Type("AllFiles.Write_Report: area count " + std::to_string(Area_Count));
   // A replacement: a report that fails or is killed halfway leaves the last
   // complete AllFiles.Txt, which a board may be publishing.
-  Files::Text_File_Type Report;
+  Files::Replacement_Type Report;
   Files::Record_File_Type Names;
   bool Have_Names = false;
   Files::Create_Replacement(Report, Report_Name, Files::Durability_Type::AT_CLOSE);

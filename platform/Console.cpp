@@ -13,7 +13,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Console_State.h"
-#include "platform/Directory.h"
 
 namespace Console {
 
@@ -270,7 +269,6 @@ std::string Read_Line(int Capacity) {
       }
     }
   }
-  Directory::Waited();
   Flush();  // the echo of the line end is seen at once
   return Line;
 }

@@ -11,7 +11,7 @@ void Raise(const std::string& File, DOS_Error_Type Error, int Errno) {
 void Raise_Errno(const std::string& File, int Errno) { Raise(File, Dos_Error::From_Errno(Errno), Errno); }
 
 DOS_Error_Type Literal_Of(const Failure_Type& Failure, DOS_Error_Type Fallback) {
-  return Failure.File.empty() ? Fallback : Failure.Error;
+  return Failure.Has_Literal ? Failure.Error : Fallback;
 }
 
 }  // namespace Failures

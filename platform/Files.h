@@ -33,11 +33,18 @@
 // write lease: a reader that opened the old file before the trade goes on
 // reading its old bytes, and the file is then given up instead). A reader
 // without the record's lock asks Still_Current at its end and reads again.
-// One left as work file at the end is removed with its directory.
+// One left as work file at the end is removed by Drop_Traded, or when the
+// process ends.
 //
 // A job may name its work files itself (".Vantorix-<Job>-<n>.Wrk"): no other
 // process's sweep removes them, so that after a kill the job's next run can
 // tell from them whether the last rename took place (see Close).
+//
+// A file is read through a Reader_Type, written in place or appended to
+// through a Writer_Type, and written whole through a Replacement_Type. Each
+// is made by the call that opens it (a closed one first, should it be open)
+// and holds nothing of an earlier use: a moved-from one is closed, and every
+// call on a closed one does nothing or raises INVALID_HANDLE.
 #pragma once
 
 #include <sys/types.h>
@@ -45,21 +52,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/Dos_Error.h"
 #include "platform/Handle.h"
 
 struct Directory_Type;
 
 namespace Files {
 
-// The host path ("fileuser/foo.zip") that a DOS name stands for.
-std::string Host_Path(const std::string& Dos_Name);
-
+// A line's first bytes kept in memory: a record's fields and the activity
+// log's lines are far shorter, and a longer line is read on in parts
+// (Read_Part), so that memory never grows with a line.
 constexpr std::size_t Head_Limit = 4096;
 
 // A line as read: its first bytes, its size, and where it lies in the file.
@@ -76,109 +83,150 @@ struct Line_Type {
 // rename), or at the next Sync_Pending.
 enum class Durability_Type { AT_CLOSE, DEFERRED };
 
-// A text file open for reading, for writing in place, or as a replacement.
-struct Text_File_Type {
-  enum class Kind_Type { CLOSED, READING, WRITING, REPLACING };
-  Kind_Type Kind = Kind_Type::CLOSED;
+// A text file open for reading.
+struct Reader_Type {
   Fd_Type Fd;
   std::string Host;  // for messages
-  mode_t Mode = 0;   // reading: the file's permission bits; replacing: those it gets (0: the target's)
+  mode_t Mode = 0;   // the file's permission bits
 
-  // Reading: Buffer[Next, size) are the bytes from file offset Buffer_Offset + Next on.
+  // Buffer[Next, size) are the bytes from file offset Buffer_Offset + Next on.
   std::string Buffer;
   std::size_t Next = 0;
   std::uint64_t Buffer_Offset = 0;
   std::uint64_t Size_At_Open = 0;
+  std::unique_ptr<char[]> Block;  // what a read takes in, until the end is reached
   bool At_End = false;   // nothing more to read from the descriptor
   bool Marked = false;   // the end-of-file mark was reached
   Line_Type Ahead;       // the line End_Of_File read to know there is one
   bool Has_Ahead = false;
 
-  bool Tradable = false;  // reading: opened to replace, and may be traded
-  dev_t Device = 0;       // reading: the file opened
+  bool Tradable = false;  // opened to replace, and may be traded
+  dev_t Device = 0;       // the file opened
   ino_t Inode = 0;
-
-  // The directory and the real name of the file read, or of a replacement's target.
-  Directory_Type* Dir = nullptr;
+  Directory_Type* Dir = nullptr;  // and the directory and real name it was opened by
   std::string Target;
+};
 
-  // Replacing: the work file beside the target.
-  std::string Work;
-  std::string Job;        // names the work file; "" for one of this process
-  bool Work_Noted = false;  // told to Before_Rename: left in place should the rename fail
+// A work file of a replacement: removed when it is given up, unless it was
+// renamed or noted (told to Before_Rename: the job then removes it itself).
+struct Work_Name_Type {
+  Directory_Type* Dir = nullptr;
+  std::string Name;
+  bool Noted = false;
+
+  Work_Name_Type() = default;
+  Work_Name_Type(Directory_Type& Dir, std::string Name) : Dir(&Dir), Name(std::move(Name)) {}
+  Work_Name_Type(Work_Name_Type&& Other) noexcept;
+  Work_Name_Type& operator=(Work_Name_Type&& Other) noexcept;
+  ~Work_Name_Type() { Give_Up(); }
+  void Give_Up();  // removes the work file, unless renamed or noted
+};
+
+// The bytes put to a file being written, gathered into writes of 64 KiB, and,
+// for a replacement, its work file's name, given up should a write fail.
+struct Output_Type {
+  Fd_Type Fd;
+  std::string Host;  // for messages
+  std::string Buffer;
+  std::uint64_t Written = 0;  // bytes written to Fd so far
+  Work_Name_Type Work;
+};
+
+// A text file written in place (made, or truncated) or appended to.
+struct Writer_Type {
+  Output_Type Out;
+  Directory_Type* Dir = nullptr;
+};
+
+// A file being written whole: the work file and the target it replaces.
+struct Replacement_Type {
+  Output_Type Out;             // the work file's bytes and name
+  std::string Target;          // the real name it replaces
+  std::string Job;             // names the work file; "" for one of this process
   Durability_Type Durability = Durability_Type::AT_CLOSE;
-  std::uint64_t Work_Size = 0;            // bytes a traded work file held before
-  mode_t Work_Mode = 0;                   // and the permission bits it has
-  std::uint64_t Written = 0;
-  Text_File_Type* Traded = nullptr;       // the old file that becomes the next work file
-
-  Text_File_Type() = default;
-  Text_File_Type(Text_File_Type&& Other) { *this = std::move(Other); }
-  Text_File_Type& operator=(Text_File_Type&& Other);
-  ~Text_File_Type();  // a replacement not closed is abandoned: the old file stays
+  mode_t Mode = 0;             // the permission bits it gets (0: the target's)
+  mode_t Work_Mode = 0;        // and those the work file has
+  std::uint64_t Work_Size = 0; // bytes a traded work file held before
+  Reader_Type* Traded = nullptr;  // the old file that becomes the next work file
 };
 
 // Opens an existing text file for reading. Name_Error_Type when it does not
 // exist (or a directory on the way does not); Failure_Type for any other
 // failure, also when the name is not a regular file.
-void Open(Text_File_Type& File, const std::string& Dos_Name);
-
-// Creates (or truncates) a text file for writing in place, without following
-// a link planted in its place.
-void Create(Text_File_Type& File, const std::string& Dos_Name);
-
-// Starts the replacement of Dos_Name (made when missing). Close finishes it.
-// With a Job, the work files are the job's (see above).
-void Create_Replacement(Text_File_Type& File, const std::string& Dos_Name, Durability_Type Durability,
-                        const std::string& Job = "");
+void Open(Reader_Type& File, const std::string& Dos_Name);
 
 // Open, but false (File closed) when the file does not exist. With
 // To_Replace it is opened for writing too when this process may rewrite it
 // in place (owner, one link, no symbolic link): a replacement can then trade
 // it (see above).
-bool Open_If_There(Text_File_Type& File, const std::string& Dos_Name, bool To_Replace = false);
-
-// The replacement File takes the place of the file Old reads: its permission
-// bits, and, with Trade, its inode as the next work file once File is closed
-// (when Old was opened to replace). Old is not to be read after that close.
-void Takes_Place_Of(Text_File_Type& File, Text_File_Type& Old, bool Trade);
+bool Open_If_There(Reader_Type& File, const std::string& Dos_Name, bool To_Replace = false);
 
 // True when no further line can be read.
-bool End_Of_File(Text_File_Type& File);
+bool End_Of_File(Reader_Type& File);
 
 // The next line; false at the end of the file.
-bool Next_Line(Text_File_Type& File, Line_Type& Line);
+bool Next_Line(Reader_Type& File, Line_Type& Line);
 
 // Calls Part with the bytes [From, To) of Line, in order, in pieces of at
 // most 64 KiB; the file stays positioned after Line.
-void Read_Part(Text_File_Type& File, const Line_Type& Line, std::uint64_t From, std::uint64_t To,
+void Read_Part(Reader_Type& File, const Line_Type& Line, std::uint64_t From, std::uint64_t To,
                const std::function<void(std::string_view)>& Part);
 
 // Calls Part with the bytes [From, To) of the file as they are now, in pieces.
-void Read_Range(Text_File_Type& File, std::uint64_t From, std::uint64_t To,
+void Read_Range(Reader_Type& File, std::uint64_t From, std::uint64_t To,
                 const std::function<void(std::string_view)>& Part);
 
 // Whether the name the file was opened by still names it. A reader of a record
 // that holds no lock asks at its end: the scan of another node may have traded
 // the file away (see above), and what was read is then read again. True while
 // this process holds the directory's creation lock (no scan elsewhere).
-bool Still_Current(const Text_File_Type& File);
+bool Still_Current(const Reader_Type& File);
 
 // The next line whole. End_Error_Type at the end of the file. For files that
 // the program wrote itself, whose lines are short.
-std::string Get_Line(Text_File_Type& File);
+std::string Get_Line(Reader_Type& File);
 
 // Skips the next line whole. End_Error_Type at the end of the file.
-void Skip_Line(Text_File_Type& File);
+void Skip_Line(Reader_Type& File);
 
-void Put(Text_File_Type& File, std::string_view Text);
-void Put_Line(Text_File_Type& File, std::string_view Text);  // Text, CR, LF
+void Close(Reader_Type& File);
 
-// Reading: closes. Writing: writes what is left and closes; a replacement is
-// then renamed over its target. A write failure (a full disk) is a
-// Failure_Type naming the DOS error, and a replacement then leaves the old
-// file. Closing a closed file does nothing.
-void Close(Text_File_Type& File);
+// Creates (or truncates) a text file for writing in place, without following
+// a link planted in its place.
+void Create(Writer_Type& File, const std::string& Dos_Name);
+
+// Opens an existing text file to append to it, without following a link.
+// Flush writes what was put so far (a failure raised), and a Sync_Pending
+// then makes it durable.
+void Open_Append(Writer_Type& File, const std::string& Dos_Name);
+void Flush(Writer_Type& File);
+
+// Starts the replacement of Dos_Name (made when missing). Close finishes it.
+// With a Job, the work files are the job's (see above).
+void Create_Replacement(Replacement_Type& File, const std::string& Dos_Name, Durability_Type Durability,
+                        const std::string& Job = "");
+
+// The replacement File takes the place of the file Old reads: its permission
+// bits, and, with Trade, its inode as the next work file once File is closed
+// (when Old was opened to replace). Old is not to be read after that close.
+void Takes_Place_Of(Replacement_Type& File, Reader_Type& Old, bool Trade);
+
+// Text as it is, or Text, CR, LF. A write that fails (a full disk) gives the
+// file up (a replacement leaves the old file) and raises the failure.
+void Put(Output_Type& File, std::string_view Text);
+void Put_Line(Output_Type& File, std::string_view Text);
+inline void Put(Writer_Type& File, std::string_view Text) { Put(File.Out, Text); }
+inline void Put_Line(Writer_Type& File, std::string_view Text) { Put_Line(File.Out, Text); }
+inline void Put(Replacement_Type& File, std::string_view Text) { Put(File.Out, Text); }
+inline void Put_Line(Replacement_Type& File, std::string_view Text) { Put_Line(File.Out, Text); }
+
+// Writes what is left and closes. A write failure (a full disk) is a
+// Failure_Type naming the DOS error. Closing a closed file does nothing.
+void Close(Writer_Type& File);
+
+// Closes the replacement and renames it over its target; on a failure, raised,
+// the old file stays. Closing a closed replacement does nothing.
+void Close(Replacement_Type& File);
 
 // A replacement's work file once it holds the whole new file, just before it
 // is renamed over its target: while it is there under this name with this
@@ -194,13 +242,7 @@ using Before_Rename_Type = std::function<void(const Work_File_Type&)>;
 // rename took place). Should Before_Rename raise, the old file stays and the
 // work file goes; should the rename itself then fail, the work file stays
 // where Before_Rename was told it is, for the job to remove.
-void Close(Text_File_Type& File, const Before_Rename_Type& Before_Rename);
-
-// Opens an existing text file to append to it, without following a link.
-// Flush writes what was put so far (a failure raised), and a Sync_Pending
-// then makes it durable.
-void Open_Append(Text_File_Type& File, const std::string& Dos_Name);
-void Flush(Text_File_Type& File);
+void Close(Replacement_Type& File, const Before_Rename_Type& Before_Rename);
 
 // The inode of a file, without following a link; false when there is none.
 // A failure raised when it cannot be told (the directory gone: a name error).
@@ -223,8 +265,8 @@ void Replace_Text(const std::string& Dos_Name, std::string_view Content, Durabil
 // after the first Bytes.size() follow them.
 void Replace(const std::string& Dos_Name, const std::vector<std::uint8_t>& Bytes, bool Keep_Tail);
 
-// Makes every DEFERRED replacement durable: one sync of each file system
-// that holds one.
+// Makes every DEFERRED replacement, and what Flush wrote, durable: one sync
+// of each file system that holds one.
 void Sync_Pending();
 
 // Removes the old files kept to be the next work files (see above): the end
@@ -243,6 +285,7 @@ struct Record_File_Type {
   std::size_t Next = 0;
   bool At_End = false;
   std::string Host;
+  std::unique_ptr<char[]> Block;
 };
 
 void Open_Records(Record_File_Type& File, const std::string& Dos_Name, std::size_t Record_Size);
@@ -267,17 +310,20 @@ struct Entry_Type {
 // The entries matching a DOS template ("FileUser\*.*"; * and ? matched as DOS
 // matches 8.3 names, case ignored): regular files only (a link to one only in
 // the working directory), names beginning with "." and names not of the 8.3
-// form skipped, in the directory's own order.
-// OK with at least one entry; NO_MORE_FILES when none matches; PATH_NOT_FOUND
-// when the directory does not exist; another literal for other failures.
-DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& Entries);
+// form skipped, in the directory's own order; none when none matches. A
+// directory that is missing (PATH_NOT_FOUND) or cannot be read is a failure,
+// raised, and recorded in the SysOp's log.
+std::vector<Entry_Type> List(const std::string& Dos_Template);
 
 // NAME or NAME.EXT with 1-8 and 1-3 characters valid in a DOS name.
 bool Is_8_3(const std::string& Name);
 
-DOS_Error_Type Delete(const std::string& Dos_Name);
+// DOS delete. A failure is raised: FILE_NOT_FOUND, PATH_NOT_FOUND, or
+// ACCESS_DENIED for a directory; one of the file itself is also logged.
+void Delete(const std::string& Dos_Name);
 
-// DOS rename: an existing New_Name is refused with ACCESS_DENIED.
-DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name);
+// DOS rename, a failure raised: an existing New_Name is refused with
+// ACCESS_DENIED, a missing Old_Name with FILE_NOT_FOUND.
+void Rename(const std::string& Old_Name, const std::string& New_Name);
 
 }  // namespace Files

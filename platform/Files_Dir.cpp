@@ -80,15 +80,11 @@ bool Listed(Directory_Type& Dir, const std::string& Real, unsigned char Type, st
   return Directory::Stat(Dir, Real, Info) == 0 && S_ISREG(Info.st_mode);
 }
 
-// The directory of a DOS name, or the literal of why there is none.
-Directory_Type* Directory_Of(const std::string& Dos_Directory, DOS_Error_Type& Error) {
-  try {
-    Error = DOS_Error_Type::OK;
-    return &Directory::Of(Dos_Directory);
-  } catch (const Failure_Type& Failure) {
-    Error = Failures::Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
-    return nullptr;
-  }
+// The directory of a DOS name; a missing one is raised as a name error of
+// PATH_NOT_FOUND, also where the working directory itself is missing.
+[[noreturn]] void Raise_Missing(const Directory::Missing_Type& Why) {
+  const DOS_Error_Type Error = Why.Error == DOS_Error_Type::FILE_NOT_FOUND ? DOS_Error_Type::PATH_NOT_FOUND : Why.Error;
+  Failures::Raise(Why.Host, Error, Why.Errno);
 }
 
 }  // namespace
@@ -104,100 +100,74 @@ bool Is_8_3(const std::string& Name) {
   return true;
 }
 
-std::string Host_Path(const std::string& Dos_Name) {
-  std::string Dos_Directory, Leaf;
-  Directory::Split(Dos_Name, Dos_Directory, Leaf);
-  DOS_Error_Type Error;
-  Directory_Type* Dir = Directory_Of(Dos_Directory, Error);
-  if (!Dir) {
-    std::string Spelt = Dos_Name;
-    for (char& Letter : Spelt)
-      if (Letter == '\\') Letter = '/';
-    return Spelt;
-  }
-  if (Leaf.empty()) return Dir->Host + "/";
-  std::string Real = Directory::Find(*Dir, Leaf);
-  struct stat Info {};
-  if (!Real.empty() && fstatat(Dir->Fd.Fd, Real.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) {
-    Directory::Removed(*Dir, Real);
-    Real = Directory::Find(*Dir, Leaf);
-  }
-  return Directory::Host_Of(*Dir, Real.empty() ? Leaf : Real);
-}
-
-DOS_Error_Type List(const std::string& Dos_Template, std::vector<Entry_Type>& Entries) {
-  Entries.clear();
+std::vector<Entry_Type> List(const std::string& Dos_Template) {
   std::string Dos_Directory, Name;
   Directory::Split(Dos_Template, Dos_Directory, Name);
-  DOS_Error_Type Error;
-  Directory_Type* Dir = Directory_Of(Dos_Directory, Error);
+  Directory::Missing_Type Why;
+  Directory_Type* Dir = Directory::If_There(Dos_Directory, Why);
   if (!Dir) {
-    Sysop_Log::Failed("listing the directory " + Dos_Directory, Dos_Error::Image(Error));
-    return Error == DOS_Error_Type::FILE_NOT_FOUND ? DOS_Error_Type::PATH_NOT_FOUND : Error;
+    Sysop_Log::Failed("listing the directory " + Dos_Directory, Dos_Error::Image(Why.Error));
+    Raise_Missing(Why);
   }
+  std::vector<Entry_Type> Entries;
   struct stat Info {};
   if (Name.find_first_of("*?") == std::string::npos) {
     // A plain name: found through the index, without reading the directory.
     const std::string Real = Name.empty() ? "" : Directory::Find(*Dir, Name);
     if (!Real.empty() && Listed(*Dir, Real, DT_UNKNOWN, Info)) Entries.push_back(Entry_Of(Real, Info));
-    return Entries.empty() ? DOS_Error_Type::NO_MORE_FILES : DOS_Error_Type::OK;
+    return Entries;
   }
   std::vector<Directory::Name_Type> Names;
-  Error = Directory::Read(*Dir, Names);
-  if (Error != DOS_Error_Type::OK) {
-    Sysop_Log::Failed("listing the directory", Failure_Type(Dir->Host, Error, 0));
-    return Error;
+  if (const int Errno = Directory::Read(*Dir, Names); Errno != 0) {
+    const Failure_Type Failure(Dir->Host, Directory::Error_Of(*Dir, Errno), 0);
+    Sysop_Log::Failed("listing the directory", Failure);
+    throw Failure;
   }
   const std::string Template_Pattern = Pattern_Of(Name);
   for (const Directory::Name_Type& Each : Names)
     if (Matches(Template_Pattern, Each.Real) && Listed(*Dir, Each.Real, Each.Type, Info))
       Entries.push_back(Entry_Of(Each.Real, Info));
-  return Entries.empty() ? DOS_Error_Type::NO_MORE_FILES : DOS_Error_Type::OK;
+  return Entries;
 }
 
-DOS_Error_Type Delete(const std::string& Dos_Name) {
+void Delete(const std::string& Dos_Name) {
   std::string Dos_Directory, Leaf;
   Directory::Split(Dos_Name, Dos_Directory, Leaf);
-  DOS_Error_Type Error;
-  Directory_Type* Dir = Directory_Of(Dos_Directory, Error);
-  if (!Dir) return Error;
+  Directory::Missing_Type Why;
+  Directory_Type* Dir = Directory::If_There(Dos_Directory, Why);
+  if (!Dir) Failures::Raise(Why.Host, Why.Error, Why.Errno);
   std::string Real = Directory::Find(*Dir, Leaf);
   if (Real.empty()) Real = Leaf;
-  if (unlinkat(Dir->Fd.Fd, Real.c_str(), 0) != 0) {
+  if (Directory::Unlink(*Dir, Real) != 0) {
     const int Errno = errno;
     const DOS_Error_Type Error = Errno == EISDIR ? DOS_Error_Type::ACCESS_DENIED : Directory::Error_Of(*Dir, Errno);
-    Sysop_Log::Failed("deleting", Failure_Type(Directory::Host_Of(*Dir, Real), Error, Errno));
-    return Error;
+    const std::string Host = Directory::Host_Of(*Dir, Real);
+    Sysop_Log::Failed("deleting", Failure_Type(Host, Error, Errno));
+    Failures::Raise(Host, Error, Errno);
   }
-  Directory::Removed(*Dir, Real);
-  return DOS_Error_Type::OK;
 }
 
-DOS_Error_Type Rename(const std::string& Old_Name, const std::string& New_Name) {
+void Rename(const std::string& Old_Name, const std::string& New_Name) {
   std::string Old_Directory, Old_Leaf, New_Directory, New_Leaf;
   Directory::Split(Old_Name, Old_Directory, Old_Leaf);
   Directory::Split(New_Name, New_Directory, New_Leaf);
-  DOS_Error_Type Error;
-  Directory_Type* From = Directory_Of(Old_Directory, Error);
-  if (!From) return Error;
-  Directory_Type* To = Directory_Of(New_Directory, Error);
-  if (!To) return Error;
-  std::string Old_Real = Directory::Find(*From, Old_Leaf);
-  if (Old_Real.empty()) return DOS_Error_Type::FILE_NOT_FOUND;
-  if (!Directory::Find(*To, New_Leaf).empty()) return DOS_Error_Type::ACCESS_DENIED;
-  // No replacing, even when another process makes New_Name meanwhile.
-  int Result = renameat2(From->Fd.Fd, Old_Real.c_str(), To->Fd.Fd, New_Leaf.c_str(), RENAME_NOREPLACE);
-  if (Result != 0 && errno == EINVAL) Result = renameat(From->Fd.Fd, Old_Real.c_str(), To->Fd.Fd, New_Leaf.c_str());
-  if (Result != 0) {
+  Directory::Missing_Type Why;
+  Directory_Type* From = Directory::If_There(Old_Directory, Why);
+  if (!From) Failures::Raise(Why.Host, Why.Error, Why.Errno);
+  Directory_Type* To = Directory::If_There(New_Directory, Why);
+  if (!To) Failures::Raise(Why.Host, Why.Error, Why.Errno);
+  const std::string Old_Real = Directory::Find(*From, Old_Leaf);
+  if (Old_Real.empty()) Failures::Raise(Directory::Host_Of(*From, Old_Leaf), DOS_Error_Type::FILE_NOT_FOUND, ENOENT);
+  if (!Directory::Find(*To, New_Leaf).empty())
+    Failures::Raise(Directory::Host_Of(*To, New_Leaf), DOS_Error_Type::ACCESS_DENIED, EEXIST);
+  if (Directory::Rename(*From, Old_Real, *To, New_Leaf, false) != 0) {
     const int Errno = errno;
     const DOS_Error_Type Error =
         Errno == EEXIST || Errno == ENOTEMPTY ? DOS_Error_Type::ACCESS_DENIED : Directory::Error_Of(*To, Errno);
-    Sysop_Log::Failed("renaming " + Old_Real, Failure_Type(Directory::Host_Of(*To, New_Leaf), Error, Errno));
-    return Error;
+    const std::string Host = Directory::Host_Of(*To, New_Leaf);
+    Sysop_Log::Failed("renaming " + Old_Real, Failure_Type(Host, Error, Errno));
+    Failures::Raise(Host, Error, Errno);
   }
-  Directory::Removed(*From, Old_Real);
-  Directory::Added(*To, New_Leaf);
-  return DOS_Error_Type::OK;
 }
 
 }  // namespace Files

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <map>
 
 #include "platform/Console.h"
 #include "platform/Directory.h"
@@ -13,16 +14,50 @@
 
 namespace Locks {
 
+// The lock file in place, once opened: the file it is, how many this process
+// has used here, and each lock this process holds in it (position -> F_RDLCK
+// or F_WRLCK), to take again on a lock file that replaced it.
+struct Lock_File_Type {
+  Directory_Type& Dir;
+  Fd_Type Fd;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  unsigned Generation = 0;
+  std::map<off_t, short> Held;
+
+  explicit Lock_File_Type(Directory_Type& Dir) : Dir(Dir) {}
+};
+
 namespace {
 
 const std::string Lock_Name = ".Vantorix.Lck";
+// The positions lie far apart so that no two kinds can meet: pids stay below
+// 2^22 (the kernel's limit), far under the distance of 2^32 - 2^20 between the
+// liveness bytes and the records', and a record's hash is below 2^31.
 constexpr off_t Walk_Position = 0;
 constexpr off_t Creations_Position = 1;
 constexpr off_t Process_Base = off_t{1} << 20;
 constexpr off_t Record_Base = off_t{1} << 32;
 // Lock files found replaced one after another while this process takes its
-// locks again: beyond this many, something keeps replacing it.
+// locks again: a SysOp clearing dot files replaces it once or twice; a
+// hundred times in a row is something that keeps replacing it.
 constexpr int Move_Attempts = 100;
+
+void Drop_All();
+
+// Never ended with the statics: the directories' registry drops it, while
+// they are still open (Directory::On_Forget).
+std::map<Directory_Type*, Lock_File_Type>& Lock_Files() {
+  static auto* const Files = [] {
+    Directory::On_Forget(&Drop_All);
+    return new std::map<Directory_Type*, Lock_File_Type>;
+  }();
+  return *Files;
+}
+
+void Drop_All() { Lock_Files().clear(); }
+
+Lock_File_Type& File_Of(Directory_Type& Dir) { return Lock_Files().try_emplace(&Dir, Dir).first->second; }
 
 // F_OFD_SETLK(W) of one byte at Position; kernels without open-file-
 // description locks get process locks, which serve as well: the program
@@ -67,14 +102,14 @@ int Set(int Fd, off_t Position, short Type, bool Wait) {
 // Opens the lock file in place as the directory's (made when missing,
 // exclusively; never through a link), closing the one open before and so
 // letting go of every lock on it. 0, or the errno.
-int Open_Lock_File(Directory_Type& Dir) {
-  Dir.Lock.Reset();
+int Open_Lock_File(Lock_File_Type& Lock) {
+  Directory_Type& Dir = Lock.Dir;
+  Lock.Fd.Reset();
   const int Flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), Flags);
   if (Fd < 0 && errno == ENOENT) {
-    Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), Flags | O_CREAT | O_EXCL, 0600);
-    if (Fd >= 0) Directory::Added(Dir, Lock_Name);
-    else if (errno == EEXIST) Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), Flags);
+    Fd = Directory::Create_New(Dir, Lock_Name, Flags, 0600);
+    if (Fd < 0 && errno == EEXIST) Fd = openat(Dir.Fd.Fd, Lock_Name.c_str(), Flags);
   }
   if (Fd < 0) return errno;
   Fd_Type File(Fd);
@@ -86,51 +121,51 @@ int Open_Lock_File(Directory_Type& Dir) {
     const mode_t Wanted = 0444 | (Dir_Info.st_mode & 0222);
     if ((Info.st_mode & 07777) != Wanted) fchmod(Fd, Wanted);
   }
-  Dir.Lock = std::move(File);
-  Dir.Lock_Device = Info.st_dev;
-  Dir.Lock_Inode = Info.st_ino;
-  ++Dir.Lock_Generation;
+  Lock.Fd = std::move(File);
+  Lock.Device = Info.st_dev;
+  Lock.Inode = Info.st_ino;
+  ++Lock.Generation;
   return 0;
 }
 
 // The directory still names the lock file that is open.
-bool In_Place(const Directory_Type& Dir) {
+bool In_Place(const Lock_File_Type& Lock) {
   struct stat Named {};
-  return fstatat(Dir.Fd.Fd, Lock_Name.c_str(), &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         Named.st_dev == Dir.Lock_Device && Named.st_ino == Dir.Lock_Inode;
+  return fstatat(Lock.Dir.Fd.Fd, Lock_Name.c_str(), &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         Named.st_dev == Lock.Device && Named.st_ino == Lock.Inode;
 }
 
 // Opens the lock file in place and takes every lock this process holds in the
 // directory again on it, waiting for each, in the order of their positions
 // (the order in which the program takes them). 0, or the errno; then none is
 // held, and the next lock taken there, or Still_In_Place, tries again.
-int Move(Directory_Type& Dir) {
+int Move(Lock_File_Type& Lock) {
   for (int Attempt = 0; Attempt < Move_Attempts; ++Attempt) {
-    if (const int Error = Open_Lock_File(Dir)) return Error;
-    if (Dir.Locks_Held.empty()) return 0;
-    for (const auto& [Position, Type] : Dir.Locks_Held) {
-      if (const int Error = Set(Dir.Lock.Fd, Position, Type, true)) {
-        Dir.Lock.Reset();
+    if (const int Error = Open_Lock_File(Lock)) return Error;
+    if (Lock.Held.empty()) return 0;
+    for (const auto& [Position, Type] : Lock.Held) {
+      if (const int Error = Set(Lock.Fd.Fd, Position, Type, true)) {
+        Lock.Fd.Reset();
         return Error;
       }
     }
     // Another creator may have been in meanwhile, on the new file.
-    if (Dir.Creations_Locked) Dir.Indexed = false;
-    if (In_Place(Dir)) return 0;
+    if (Lock.Dir.Sole_Creator) Directory::Trust_Index(Lock.Dir, true);
+    if (In_Place(Lock)) return 0;
   }
-  Dir.Lock.Reset();
+  Lock.Fd.Reset();
   return EAGAIN;
 }
 
 // Takes the lock at Position on the lock file in place. 0, or the errno.
-int Acquire(Directory_Type& Dir, off_t Position, short Type, bool Wait) {
-  if (!Dir.Lock.Open())
-    if (const int Error = Move(Dir)) return Error;
-  if (const int Error = Set(Dir.Lock.Fd, Position, Type, Wait)) return Error;
-  Dir.Locks_Held[Position] = Type;
-  if (In_Place(Dir)) return 0;
-  const int Error = Move(Dir);
-  if (Error != 0) Dir.Locks_Held.erase(Position);
+int Acquire(Lock_File_Type& Lock, off_t Position, short Type, bool Wait) {
+  if (!Lock.Fd.Open())
+    if (const int Error = Move(Lock)) return Error;
+  if (const int Error = Set(Lock.Fd.Fd, Position, Type, Wait)) return Error;
+  Lock.Held[Position] = Type;
+  if (In_Place(Lock)) return 0;
+  const int Error = Move(Lock);
+  if (Error != 0) Lock.Held.erase(Position);
   return Error;
 }
 
@@ -142,22 +177,20 @@ int Acquire(Directory_Type& Dir, off_t Position, short Type, bool Wait) {
   Failures::Raise(Directory::Host_Of(Dir, Lock_Name), Literal, Error);
 }
 
-void Note_Taken(Lock_Type& Lock, Directory_Type& Dir, off_t Position) {
-  Lock.Dir = &Dir;
+void Note_Taken(Lock_Type& Lock, Lock_File_Type& File, off_t Position) {
+  Lock.File = &File;
   Lock.Position = Position;
-  Lock.Generation = Dir.Lock_Generation;
+  Lock.Generation = File.Generation;
 }
 
-bool Take(Lock_Type& Lock, const std::string& Dos_Directory, off_t Position) {
+// Takes a lock that the holder may go without: false when it cannot be had,
+// the directory missing among the reasons.
+bool Take(Lock_Type& Lock, Directory_Type* Dir, off_t Position) {
   Release(Lock);
-  Directory_Type* Dir = nullptr;
-  try {
-    Dir = &Directory::Of(Dos_Directory);
-  } catch (const Failure_Type&) {
-    return false;
-  }
-  if (Acquire(*Dir, Position, F_WRLCK, true) != 0) return false;
-  Note_Taken(Lock, *Dir, Position);
+  if (!Dir) return false;
+  Lock_File_Type& File = File_Of(*Dir);
+  if (Acquire(File, Position, F_WRLCK, true) != 0) return false;
+  Note_Taken(Lock, File, Position);
   return true;
 }
 
@@ -179,77 +212,76 @@ void Lock_Record(Lock_Type& Lock, const std::string& Dos_Record_Path) {
   std::string Dos_Directory, Name;
   Directory::Split(Dos_Record_Path, Dos_Directory, Name);
   Directory_Type& Dir = Directory::Of(Dos_Directory);
-  if (const int Error = Acquire(Dir, Record_Position(Name), F_WRLCK, true)) Raise_Not_Locked(Dir, Error);
-  Note_Taken(Lock, Dir, Record_Position(Name));
+  Lock_File_Type& File = File_Of(Dir);
+  if (const int Error = Acquire(File, Record_Position(Name), F_WRLCK, true)) Raise_Not_Locked(Dir, Error);
+  Note_Taken(Lock, File, Record_Position(Name));
 }
 
 bool Still_In_Place(Lock_Type& Lock) {
-  if (!Lock.Dir) return true;
-  Directory_Type& Dir = *Lock.Dir;
-  if (Dir.Lock.Open() && In_Place(Dir)) {
-    if (Lock.Generation == Dir.Lock_Generation) return true;
-  } else if (const int Error = Move(Dir)) {
-    Raise_Not_Locked(Dir, Error);
+  if (!Lock.File) return true;
+  Lock_File_Type& File = *Lock.File;
+  if (File.Fd.Open() && In_Place(File)) {
+    if (Lock.Generation == File.Generation) return true;
+  } else if (const int Error = Move(File)) {
+    Raise_Not_Locked(File.Dir, Error);
   }
   // Taken again, on the file in place.
-  Lock.Generation = Dir.Lock_Generation;
+  Lock.Generation = File.Generation;
   return false;
 }
 
 void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory) {
-  Take(Lock, Dos_Directory, Walk_Position);
+  Directory::Missing_Type Why;
+  Take(Lock, Directory::If_There(Dos_Directory, Why), Walk_Position);
 }
 
 void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory) {
   Release(Lock);
-  try {
-    // Held already by an outer holder of this process: nothing to take.
-    if (Directory::Of(Dos_Directory).Creations_Locked) return;
-  } catch (const Failure_Type&) {
-    return;
-  }
-  if (!Take(Lock, Dos_Directory, Creations_Position)) return;
-  // Read before the lock was ours, the index may lack what another creator made.
-  Lock.Dir->Indexed = false;
-  Lock.Dir->Creations_Locked = true;
+  Directory::Missing_Type Why;
+  Directory_Type* Dir = Directory::If_There(Dos_Directory, Why);
+  // Held already by an outer holder of this process: nothing to take.
+  if (!Dir || Dir->Sole_Creator) return;
+  if (!Take(Lock, Dir, Creations_Position)) return;
+  Directory::Trust_Index(*Dir, true);
 }
 
-bool Held(const Lock_Type& Lock) { return Lock.Dir != nullptr; }
-
 void Release(Lock_Type& Lock) {
-  if (!Lock.Dir) return;
-  if (Lock.Position == Creations_Position) Lock.Dir->Creations_Locked = false;
-  if (Lock.Dir->Lock.Open()) Set(Lock.Dir->Lock.Fd, Lock.Position, F_UNLCK, false);
-  Lock.Dir->Locks_Held.erase(Lock.Position);
-  Lock.Dir = nullptr;
+  if (!Lock.File) return;
+  Lock_File_Type& File = *Lock.File;
+  if (Lock.Position == Creations_Position) Directory::Trust_Index(File.Dir, false);
+  if (File.Fd.Open()) Set(File.Fd.Fd, Lock.Position, F_UNLCK, false);
+  File.Held.erase(Lock.Position);
+  Lock.File = nullptr;
   Lock.Position = -1;
 }
 
 bool Hold_Process(Directory_Type& Dir, pid_t Pid) {
-  return Acquire(Dir, Process_Position(Pid), F_RDLCK, true) == 0;
+  return Acquire(File_Of(Dir), Process_Position(Pid), F_RDLCK, true) == 0;
 }
 
 bool Try_Dead_Process(Directory_Type& Dir, pid_t Pid) {
+  Lock_File_Type& File = File_Of(Dir);
   const off_t Position = Process_Position(Pid);
   for (int Attempt = 0; Attempt < Move_Attempts; ++Attempt) {
-    if (!Dir.Lock.Open() && Move(Dir) != 0) return false;
+    if (!File.Fd.Open() && Move(File) != 0) return false;
     // Held, on whichever lock file: the process lives.
-    if (Set(Dir.Lock.Fd, Position, F_WRLCK, false) != 0) return false;
-    if (In_Place(Dir)) {
-      Dir.Locks_Held[Position] = F_WRLCK;
+    if (Set(File.Fd.Fd, Position, F_WRLCK, false) != 0) return false;
+    if (In_Place(File)) {
+      File.Held[Position] = F_WRLCK;
       return true;
     }
     // Free on a lock file no longer in place proves nothing: it may hold its
     // liveness on the one in place.
-    Set(Dir.Lock.Fd, Position, F_UNLCK, false);
-    if (Move(Dir) != 0) return false;
+    Set(File.Fd.Fd, Position, F_UNLCK, false);
+    if (Move(File) != 0) return false;
   }
   return false;
 }
 
 void Release_Process(Directory_Type& Dir, pid_t Pid) {
-  if (Dir.Lock.Open()) Set(Dir.Lock.Fd, Process_Position(Pid), F_UNLCK, false);
-  Dir.Locks_Held.erase(Process_Position(Pid));
+  Lock_File_Type& File = File_Of(Dir);
+  if (File.Fd.Open()) Set(File.Fd.Fd, Process_Position(Pid), F_UNLCK, false);
+  File.Held.erase(Process_Position(Pid));
 }
 
 }  // namespace Locks

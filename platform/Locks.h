@@ -28,6 +28,12 @@
 // have been changed meanwhile by a holder of the new file, so a holder asks
 // Still_In_Place right before it relies on its lock.
 //
+// What this process holds in each directory's lock file is its own state, one
+// open description of the file per directory for the whole process: kernel
+// locks of one description never conflict with each other, and the positions
+// held are what must be taken again on a lock file that replaced it. It lasts
+// while the directory stays open (Directory::Forget_All drops it first).
+//
 // The lock file has the directory's write permissions, so that nodes under
 // different accounts sharing a group-writable FileUser\ can all lock: its
 // owner's processes put them right each time they open it (the directory may
@@ -42,9 +48,12 @@ struct Directory_Type;
 
 namespace Locks {
 
+// The lock file of one directory as this process has it open (Locks.cpp).
+struct Lock_File_Type;
+
 // A lock held until Release or the end of the object.
 struct Lock_Type {
-  Directory_Type* Dir = nullptr;
+  Lock_File_Type* File = nullptr;  // where it is held; none when not held
   off_t Position = -1;
   unsigned Generation = 0;  // the lock file it was last taken on
 
@@ -79,8 +88,6 @@ void Lock_Walk(Lock_Type& Lock, const std::string& Dos_Directory);
 // (Lock stays not held) while an outer holder of this process has it.
 void Lock_Creations(Lock_Type& Lock, const std::string& Dos_Directory);
 
-bool Held(const Lock_Type& Lock);
-
 // Where the lock of the record Name lies in its directory's lock file.
 off_t Record_Position(const std::string& Name);
 
@@ -90,7 +97,7 @@ void Release(Lock_Type& Lock);
 // Where the liveness lock of process Pid lies in a lock file.
 off_t Process_Position(pid_t Pid);
 
-// For Files.cpp: the shared liveness lock of process Pid in Dir (waited for),
+// For the work files (Files_Work.cpp): the shared liveness lock of process Pid in Dir (waited for),
 // and the test whether a process of that pid is alive there, which, when not,
 // holds its position exclusively until Release_Process. Only a position found
 // free on the lock file in place shows a process gone.

@@ -23,8 +23,8 @@ void Make(Scratch_Type& File) {
   if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // No unnamed files here: a name of its own, given up at once.
     const std::string Name = ".Vantorix-" + std::to_string(getpid()) + "-scratch.Wrk";
-    Fd = openat(Dir.Fd.Fd, Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (Fd >= 0) unlinkat(Dir.Fd.Fd, Name.c_str(), 0);
+    Fd = Directory::Create_New(Dir, Name, O_RDWR | O_CLOEXEC, 0600);
+    if (Fd >= 0) Directory::Unlink(Dir, Name);
   }
   if (Fd < 0) Failures::Raise_Errno(Directory::Host_Of(Dir, "(scratch file)"), errno);
   File.Fd = Fd_Type(Fd);

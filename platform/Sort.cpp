@@ -4,9 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Failures.h"
 #include "platform/Files.h"
-#include "platform/Sysop_Log.h"
 
 namespace Sort {
 
@@ -34,21 +32,14 @@ std::string_view Key_Of(const std::string& Line, std::size_t Key_Column) {
 
 }  // namespace
 
-DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_Column) {
+std::string Sorted_Lines(const std::string& In, int Key_Column) {
   // The lines keep their CR: the filter this stands in for splits a CR LF file
   // at LF only, so the CR takes part in every comparison.
   std::vector<std::string> Lines;
-  try {
-    Files::Text_File_Type File;
-    Files::Open(File, In);
-    while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File) + '\r');
-  } catch (const Name_Error_Type& Failure) {
-    Sysop_Log::Failed("sorting", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::FILE_NOT_FOUND);
-  } catch (const Failure_Type& Failure) {
-    Sysop_Log::Failed("sorting", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::READ_ERROR);
-  }
+  Files::Reader_Type File;
+  Files::Open(File, In);
+  while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File) + '\r');
+  Files::Close(File);
 
   const std::size_t Column = Key_Column < 1 ? 1 : static_cast<std::size_t>(Key_Column);
   std::sort(Lines.begin(), Lines.end(), [Column](const std::string& A, const std::string& B) {
@@ -67,17 +58,7 @@ DOS_Error_Type Sort_File(const std::string& In, const std::string& Out, int Key_
     Content += Line;
     Content += '\n';
   }
-  try {
-    // A derived file, rebuilt by every sort: replaced whole, but not worth a sync.
-    Files::Replace_Text(Out, Content, Files::Durability_Type::DEFERRED);
-  } catch (const Name_Error_Type& Failure) {
-    Sysop_Log::Failed("writing the sorted lines", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::PATH_NOT_FOUND);
-  } catch (const Failure_Type& Failure) {
-    Sysop_Log::Failed("writing the sorted lines", Failure);
-    return Failures::Literal_Of(Failure, DOS_Error_Type::WRITE_ERROR);
-  }
-  return DOS_Error_Type::OK;
+  return Content;
 }
 
 }  // namespace Sort

@@ -151,7 +151,7 @@ void Note(const std::string& Text) {
 }
 
 void Failed(const std::string& What, const Failure_Type& Failure) {
-  if (Failure.File.empty()) {
+  if (!Failure.Has_Literal) {
     Failed(What, Failure.what());
     return;
   }

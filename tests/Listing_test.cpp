@@ -104,14 +104,14 @@ void Reference_Extract_Area(int Area, long& Files_Listed) {
   std::snprintf(Pre_Name, sizeof Pre_Name, "All%05d.Pre", Area);
   Files::Record_File_Type Dat;
   Files::Open_Records(Dat, "AllFiles.Dat", 316);
-  Files::Text_File_Type Pre;
+  Files::Writer_Type Pre;
   try {
     Files::Create(Pre, Pre_Name);
     while (!Files::End_Of_File(Dat)) {
       const WC_Type::Byte_Array R = Files::Read_Record(Dat);
       if (R[310] != '6') continue;
       if (WC_Type::Convert_Natural({R[162], R[163]}) != Area) continue;
-      WC_Type::Put(Pre, WC_Type::Slice(R, 8, 13), false);
+      WC_Type::Put(Pre.Out, WC_Type::Slice(R, 8, 13), false);
       const std::string Name = WC_Type::Convert_Text(WC_Type::Slice(R, 8, 13)).substr(0, R[8]);
       double Rating = 1.0;
       int Count = 0;
@@ -127,9 +127,9 @@ void Reference_Extract_Area(int Area, long& Files_Listed) {
       const auto Cost = static_cast<std::int16_t>(R[160] | R[161] << 8);
       Files::Put(Pre, FloaZND::Image(Rating, 2, 5, 0) + InteZND::Image(Count, 6) +
                           InteZND::Image(Size, 11) + FloaZND::Image(Cost / 100.0, 4, 2, 0) + " ");
-      WC_Type::Put(Pre, WC_Type::Slice(R, 48, 26), false);
+      WC_Type::Put(Pre.Out, WC_Type::Slice(R, 48, 26), false);
       Files::Put(Pre, " ");
-      WC_Type::Put_Line(Pre, WC_Type::Slice(R, 78, 76), true);
+      WC_Type::Put_Line(Pre.Out, WC_Type::Slice(R, 78, 76), true);
       ++Files_Listed;
     }
   } catch (...) {

@@ -22,6 +22,7 @@
 #include "platform/Files.h"
 #include "platform/Locks.h"
 #include "tests/support/Console_Capture.h"
+#include "tests/support/Platform_Peek.h"
 
 using Test_Support::File_Exists;
 using Test_Support::Read_File;
@@ -167,7 +168,7 @@ TEST(Record_Lock, ReadModifyWritesOfEightProcessesInEitherCaseLoseNothing) {
       for (int Round = 0; Round < Rounds; ++Round) {
         Locks::Lock_Type Lock;
         Locks::Lock_Record(Lock, Name);
-        if (!Locks::Held(Lock)) _exit(2);
+        if (!Test_Support::Held(Lock)) _exit(2);
         const int Count = std::stoi(Read_File("FileUser/COUNT.DAT"));
         Files::Replace_Text(Name, std::to_string(Count + 1) + "\r\n", Files::Durability_Type::DEFERRED);
       }
@@ -202,14 +203,14 @@ void Expect_Creations_In_Two_Spellings_Make_One_Record(bool With_Creation_Lock) 
         Locks::Lock_Type Creations;
         if (With_Creation_Lock) {
           Locks::Lock_Creations(Creations, "FileUser\\");
-          if (!Locks::Held(Creations)) _exit(3);
+          if (!Test_Support::Held(Creations)) _exit(3);
         }
         Locks::Lock_Type Lock;
         Locks::Lock_Record(Lock, Name);
-        if (!Locks::Held(Lock)) _exit(2);
+        if (!Test_Support::Held(Lock)) _exit(2);
         std::string Old;
         try {
-          Files::Text_File_Type File;
+          Files::Reader_Type File;
           Files::Open(File, Name);
           while (!Files::End_Of_File(File)) Old += Files::Get_Line(File) + "\r\n";
         } catch (const Name_Error_Type&) {
@@ -246,14 +247,14 @@ TEST(Creation_Lock, CreationsInTwoSpellingsMakeOneRecordWithEveryLine) {
 TEST(Creation_Lock, IndexReadBeforeTheLockIsReadAgain) {
   Record_Dir Dir;
   Write_File("FileUser/OLD.ZIP", "old\r\n");
-  ASSERT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/new.dat");  // index read
+  ASSERT_EQ(Test_Support::Host_Path("FileUser\\new.dat"), "FileUser/new.dat");  // index read
   Write_File("FileUser/NEW.DAT", "theirs\r\n");                          // another run
   Files::Replace_Text("FileUser\\OLD.ZIP", "ours\r\n", Files::Durability_Type::DEFERRED);  // our own change
   Locks::Lock_Type Creations;
   Locks::Lock_Creations(Creations, "FileUser\\");
-  ASSERT_TRUE(Locks::Held(Creations));
+  ASSERT_TRUE(Test_Support::Held(Creations));
   EXPECT_FALSE(Lockable(Lock_File, 1));
-  EXPECT_EQ(Files::Host_Path("FileUser\\new.dat"), "FileUser/NEW.DAT");
+  EXPECT_EQ(Test_Support::Host_Path("FileUser\\new.dat"), "FileUser/NEW.DAT");
   Locks::Release(Creations);
   EXPECT_TRUE(Lockable(Lock_File, 1));
 }
@@ -272,9 +273,9 @@ TEST(Record_Lock, IsOneByteOfTheLockFileForEverySpellingAndGoesWithItsRelease) {
   Locks::Lock_Walk(Walk, "FileUser\\");
   Locks::Lock_Record(Existing, "fileuser\\old.zip");
   Locks::Lock_Record(Missing, "fileuser\\new.zip");
-  ASSERT_TRUE(Locks::Held(Walk));
-  ASSERT_TRUE(Locks::Held(Existing));
-  ASSERT_TRUE(Locks::Held(Missing));
+  ASSERT_TRUE(Test_Support::Held(Walk));
+  ASSERT_TRUE(Test_Support::Held(Existing));
+  ASSERT_TRUE(Test_Support::Held(Missing));
   EXPECT_FALSE(Lockable(Lock_File, Old));
   EXPECT_FALSE(Lockable(Lock_File, New));
   EXPECT_FALSE(Lockable(Lock_File, 0));
@@ -301,7 +302,7 @@ TEST(Record_Lock, HolderKilledByTheKernelLetsGo) {
   EXPECT_EQ(Wait_Exit(Holder.Child), 128 + SIGKILL);
   Locks::Lock_Type Lock;
   Locks::Lock_Record(Lock, "FileUser\\FOO.ZIP");
-  EXPECT_TRUE(Locks::Held(Lock));
+  EXPECT_TRUE(Test_Support::Held(Lock));
 }
 
 // Nodes under different accounts share a group-writable FileUser\: the lock
@@ -466,9 +467,9 @@ TEST(Record_Lock, NoRecordDirectoryIsANameErrorAndMakesNothing) {
   EXPECT_THROW(Locks::Lock_Record(Record, "FileUser\\FOO.ZIP"), Name_Error_Type);
   Locks::Lock_Walk(Walk, "FileUser\\");
   Locks::Lock_Creations(Creations, "FileUser\\");
-  EXPECT_FALSE(Locks::Held(Record));
-  EXPECT_FALSE(Locks::Held(Walk));
-  EXPECT_FALSE(Locks::Held(Creations));
+  EXPECT_FALSE(Test_Support::Held(Record));
+  EXPECT_FALSE(Test_Support::Held(Walk));
+  EXPECT_FALSE(Test_Support::Held(Creations));
   EXPECT_FALSE(File_Exists("FileUser"));
 }
 
@@ -486,7 +487,7 @@ TEST(Work_File, LeftoversOfDeadWritersGoTheLiveOnesStay) {
 
   // A live writer: a child that holds a replacement open until told to go.
   Holder_Type Holder([] {
-    static Files::Text_File_Type Open;
+    static Files::Replacement_Type Open;
     Files::Create_Replacement(Open, "FileUser\\BAR.ZIP", Files::Durability_Type::DEFERRED);
   });
   std::string Live;
@@ -524,7 +525,7 @@ TEST(Work_File, SweepAfterTheLockFileWasReplacedKeepsALiveWritersWorkFile) {
     Record_Dir Dir;
     Holder_Type Writer(
         [] {
-          static Files::Text_File_Type Open;
+          static Files::Replacement_Type Open;
           Files::Create_Replacement(Open, "FileUser\\BAR.ZIP", Files::Durability_Type::DEFERRED);
         },
         {[] {

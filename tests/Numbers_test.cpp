@@ -113,10 +113,10 @@ TEST(FloaZND, PutAndPutLineWriteTheImage) {
 
 TEST(FloaZND, FilePutWritesTheImageWithoutLineEnd) {
   Test_Support::Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "Ratings.Txt");
-  FloaZND::Put(File, 0.93333, 1, 5, 0);
-  FloaZND::Put(File, 12.5, 1, 5, 0);
+  FloaZND::Put(File.Out, 0.93333, 1, 5, 0);
+  FloaZND::Put(File.Out, 12.5, 1, 5, 0);
   Files::Close(File);
   EXPECT_EQ(Test_Support::Read_File("Ratings.Txt"), "0.9333312.50000");
 }

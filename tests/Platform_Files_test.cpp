@@ -12,17 +12,35 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/DiskZND.h"
 #include "platform/Failures.h"
 #include "platform/Dos_Error.h"
 #include "platform/Files.h"
 #include "platform/Locks.h"
 #include "tests/support/Console_Capture.h"
+#include "tests/support/Platform_Peek.h"
 
 namespace {
 
 using Test_Support::File_Exists;
 using Test_Support::Read_File;
 using Test_Support::Write_File;
+
+// The platform's walk, as the DOS services give its outcome.
+DOS_Error_Type List(const std::string& Template, std::vector<Files::Entry_Type>& Entries) {
+  DiskZND::Find_State_Type State;
+  DiskZND::File_Info_Type Info;
+  DOS_Error_Type Error = DOS_Error_Type::OK;
+  DiskZND::Find_First(Template, State, Info, Error);
+  Entries = State.Entries;
+  return Error;
+}
+
+DOS_Error_Type Delete(const std::string& Name) {
+  DOS_Error_Type Error = DOS_Error_Type::OK;
+  DiskZND::Delete(Name, Error);
+  return Error;
+}
 
 // The names in Directory, its lock file left out: it is made once and stays.
 std::set<std::string> Names_In(const std::string& Directory) {
@@ -37,7 +55,7 @@ std::set<std::string> Names_In(const std::string& Directory) {
 }
 
 std::vector<std::string> Lines_Of(const std::string& Dos_Name) {
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   Files::Open(File, Dos_Name);
   std::vector<std::string> Lines;
   while (!Files::End_Of_File(File)) Lines.push_back(Files::Get_Line(File));
@@ -65,9 +83,9 @@ TEST(Files_Names, ExactSpellingWinsOverOtherCase) {
   Test_Support::Scratch_Dir Dir;
   Write_File("foo.zip", "lower");
   Write_File("FOO.ZIP", "upper");
-  EXPECT_EQ(Files::Host_Path("foo.zip"), "foo.zip");
-  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "FOO.ZIP");
-  const std::string Other = Files::Host_Path("Foo.Zip");
+  EXPECT_EQ(Test_Support::Host_Path("foo.zip"), "foo.zip");
+  EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "FOO.ZIP");
+  const std::string Other = Test_Support::Host_Path("Foo.Zip");
   EXPECT_TRUE(Other == "foo.zip" || Other == "FOO.ZIP") << Other;
 }
 
@@ -75,17 +93,17 @@ TEST(Files_Names, EveryComponentResolvedWithoutCase) {
   Test_Support::Scratch_Dir Dir;
   mkdir("fileuser", 0777);
   Write_File("fileuser/abc.txt", "x\r\n");
-  EXPECT_EQ(Files::Host_Path("FileUser\\ABC.TXT"), "fileuser/abc.txt");
-  EXPECT_EQ(Files::Host_Path("FileUser\\"), "fileuser/");
+  EXPECT_EQ(Test_Support::Host_Path("FileUser\\ABC.TXT"), "fileuser/abc.txt");
+  EXPECT_EQ(Test_Support::Host_Path("FileUser\\"), "fileuser/");
   EXPECT_EQ(Lines_Of("FILEUSER\\Abc.Txt"), std::vector<std::string>{"x"});
   // A missing name keeps the program's spelling, also below a resolved directory.
-  EXPECT_EQ(Files::Host_Path("FileUser\\NEW.ZIP"), "fileuser/NEW.ZIP");
-  EXPECT_EQ(Files::Host_Path("Missing\\NEW.ZIP"), "Missing/NEW.ZIP");
+  EXPECT_EQ(Test_Support::Host_Path("FileUser\\NEW.ZIP"), "fileuser/NEW.ZIP");
+  EXPECT_EQ(Test_Support::Host_Path("Missing\\NEW.ZIP"), "Missing/NEW.ZIP");
 }
 
 TEST(Files_Names, CreatedFileGetsTheProgramsSpelling) {
   Test_Support::Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "AllFiles.Txt");
   Files::Close(File);
   EXPECT_EQ(Names_In("."), std::set<std::string>{"AllFiles.Txt"});
@@ -94,7 +112,7 @@ TEST(Files_Names, CreatedFileGetsTheProgramsSpelling) {
 TEST(Files_Names, CreateReusesAnExistingFileOfAnotherCase) {
   Test_Support::Scratch_Dir Dir;
   Write_File("foo.zip", "old contents\r\n");
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "FOO.ZIP");
   Files::Put_Line(File, "new");
   Files::Close(File);
@@ -104,12 +122,12 @@ TEST(Files_Names, CreateReusesAnExistingFileOfAnotherCase) {
 
 TEST(Files_Names, CacheSeesFilesChangedBehindItsBack) {
   Test_Support::Scratch_Dir Dir;
-  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "FOO.ZIP");  // listing read and cached now
+  EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "FOO.ZIP");  // listing read and cached now
   Write_File("foo.zip", "made by another process");
-  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "foo.zip");
+  EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "foo.zip");
   std::remove("foo.zip");
   Write_File("Foo.Zip", "renamed meanwhile");
-  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "Foo.Zip");
+  EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "Foo.Zip");
 }
 
 TEST(Files_Names, CacheSeesAChangeThatKeptTheDirectoryTime) {
@@ -120,24 +138,58 @@ TEST(Files_Names, CacheSeesAChangeThatKeptTheDirectoryTime) {
   ASSERT_EQ(utimensat(AT_FDCWD, ".", Now, 0), 0);
   struct stat Listed {};
   ASSERT_EQ(stat(".", &Listed), 0);
-  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "FOO.ZIP");
+  EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "FOO.ZIP");
   Write_File("foo.zip", "unseen");
   const timespec Kept[2] = {Listed.st_atim, Listed.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, ".", Kept, 0), 0);
-  EXPECT_EQ(Files::Host_Path("FOO.ZIP"), "foo.zip");
+  EXPECT_EQ(Test_Support::Host_Path("FOO.ZIP"), "foo.zip");
+}
+
+// Our own changes keep the index trusted, so that a run making many files
+// in one directory reads it once; a change by another process before or
+// after one of ours moves the directory's time from the index's, and the
+// next miss reads the directory again.
+TEST(Files_Names, OwnChangesKeepTheIndexAndAnotherProcesssChangeIsStillSeen) {
+  for (const bool Theirs_First : {true, false}) {
+    SCOPED_TRACE(Theirs_First ? "their change before ours" : "their change after ours");
+    Test_Support::Scratch_Dir Dir;
+    // Long before the read: the index read is settled.
+    const timespec Past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", Past, 0), 0);
+    EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "THEIRS.TXT");
+    if (Theirs_First) Write_File("theirs.txt", "another process's");
+    Files::Replace_Text("OURS.TXT", "ours\r\n", Files::Durability_Type::DEFERRED);
+    if (!Theirs_First) Write_File("theirs.txt", "another process's");
+    EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "theirs.txt");
+  }
+  // Nothing but our change moved the time: the index stays as it is (here a
+  // file made behind its back with the time put back shows that it was not
+  // read again).
+  Test_Support::Scratch_Dir Dir;
+  const timespec Past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", Past, 0), 0);
+  EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "THEIRS.TXT");
+  Files::Replace_Text("OURS.TXT", "ours\r\n", Files::Durability_Type::DEFERRED);
+  struct stat After_Ours {};
+  ASSERT_EQ(stat(".", &After_Ours), 0);
+  Write_File("theirs.txt", "unseen");
+  const timespec Kept[2] = {After_Ours.st_atim, After_Ours.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", Kept, 0), 0);
+  EXPECT_EQ(Test_Support::Host_Path("THEIRS.TXT"), "THEIRS.TXT");
+  EXPECT_EQ(Test_Support::Host_Path("OURS.TXT"), "OURS.TXT");
 }
 
 TEST(Files_Names, CacheFollowsOwnDeleteAndRename) {
   Test_Support::Scratch_Dir Dir;
   Write_File("a.txt", "a");
-  EXPECT_EQ(Files::Host_Path("A.TXT"), "a.txt");
-  EXPECT_EQ(Files::Rename("A.TXT", "B.TXT"), DOS_Error_Type::OK);
+  EXPECT_EQ(Test_Support::Host_Path("A.TXT"), "a.txt");
+  EXPECT_EQ(DiskZND::Rename("A.TXT", "B.TXT"), DOS_Error_Type::OK);
   EXPECT_EQ(Names_In("."), std::set<std::string>{"B.TXT"});
-  EXPECT_EQ(Files::Host_Path("A.TXT"), "A.TXT");
-  EXPECT_EQ(Files::Host_Path("b.txt"), "B.TXT");
-  EXPECT_EQ(Files::Delete("b.txt"), DOS_Error_Type::OK);
+  EXPECT_EQ(Test_Support::Host_Path("A.TXT"), "A.TXT");
+  EXPECT_EQ(Test_Support::Host_Path("b.txt"), "B.TXT");
+  EXPECT_EQ(Delete("b.txt"), DOS_Error_Type::OK);
   EXPECT_TRUE(Names_In(".").empty());
-  EXPECT_EQ(Files::Host_Path("b.txt"), "b.txt");
+  EXPECT_EQ(Test_Support::Host_Path("b.txt"), "b.txt");
 }
 
 struct Reading_Case {
@@ -194,7 +246,7 @@ TEST(Files_Text, LongLineGivesItsHeadAndTheRestInParts) {
     SCOPED_TRACE(End.size());
     const bool More = End == "\r\n" || End == "\n";
     Write_File("LONG.TXT", Long + Tail + End + (More ? "next\r\n" : ""));
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, "LONG.TXT");
     Files::Line_Type Line;
     ASSERT_TRUE(Files::Next_Line(File, Line));
@@ -219,21 +271,21 @@ TEST(Files_Text, StillCurrentTellsAReplacedFileFromTheOneOpened) {
   Test_Support::Scratch_Dir Dir;
   mkdir("FileUser", 0755);
   Write_File("FileUser/FOO.ZIP", "old\r\n");
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   Files::Open(File, "FileUser\\foo.zip");
   EXPECT_TRUE(Files::Still_Current(File));
   Files::Replace_Text("FileUser\\FOO.ZIP", "new\r\n", Files::Durability_Type::DEFERRED);
   EXPECT_FALSE(Files::Still_Current(File));
   Locks::Lock_Type Creations;
   Locks::Lock_Creations(Creations, "FileUser\\");
-  ASSERT_TRUE(Locks::Held(Creations));
+  ASSERT_TRUE(Test_Support::Held(Creations));
   EXPECT_TRUE(Files::Still_Current(File));
 }
 
 TEST(Files_Text, SkipLineSkipsAWholeLongLine) {
   Test_Support::Scratch_Dir Dir;
   Write_File("S.TXT", std::string(70000, 's') + "\nsecond\n");
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   Files::Open(File, "S.TXT");
   Files::Skip_Line(File);
   EXPECT_EQ(Files::Get_Line(File), "second");
@@ -243,7 +295,7 @@ TEST(Files_Text, SkipLineSkipsAWholeLongLine) {
 
 TEST(Files_Text, WritingEndsLinesCRLF) {
   Test_Support::Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "OUT.TXT");
   Files::Put(File, "ab");
   Files::Put_Line(File, "cd");
@@ -256,17 +308,18 @@ TEST(Files_Text, WritingEndsLinesCRLF) {
 
 TEST(Files_Text, OpenAndCreateFailures) {
   Test_Support::Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Reader_Type File;
   EXPECT_THROW(Files::Open(File, "NONE.TXT"), Name_Error_Type);
   EXPECT_THROW(Files::Open(File, "NODIR\\NONE.TXT"), Name_Error_Type);
-  EXPECT_THROW(Files::Create(File, "NODIR\\NEW.TXT"), Name_Error_Type);
+  Files::Writer_Type New;
+  EXPECT_THROW(Files::Create(New, "NODIR\\NEW.TXT"), Name_Error_Type);
   mkdir("SUB", 0777);
   EXPECT_THROW(Files::Open(File, "SUB"), Name_Error_Type);
 }
 
 TEST(Files_Text, CloseReportsAFullDisk) {
   Test_Support::Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "FULL.TXT");
   Files::Put_Line(File, std::string(100, 'f'));
   Size_Limit Limit(10);
@@ -278,7 +331,7 @@ TEST(Files_Text, CloseReportsAFullDisk) {
   } catch (const Failure_Type& Failure) {
     EXPECT_NE(std::string(Failure.what()).find("WRITE_ERROR"), std::string::npos) << Failure.what();
   }
-  EXPECT_FALSE(File.Fd.Open());
+  EXPECT_FALSE(File.Out.Fd.Open());
 }
 
 // A link among the records is never followed: not opened, whatever the
@@ -297,7 +350,7 @@ TEST(Files_Links, LinkedRecordsAreNotFollowedLinkedBoardFilesAre) {
     const bool Record = !Dir_Name.empty();
     SCOPED_TRACE(Record ? "record" : "working directory");
     const std::string Name = Dir_Name + "SL.ZIP";
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     if (Record) {
       EXPECT_THROW(Files::Open(File, Name), Failure_Type);
       try {
@@ -307,12 +360,12 @@ TEST(Files_Links, LinkedRecordsAreNotFollowedLinkedBoardFilesAre) {
         ADD_FAILURE() << "a linked record is no missing one";
       } catch (const Failure_Type&) {
       }
-      EXPECT_EQ(Files::List(Name, Entries), DOS_Error_Type::NO_MORE_FILES);
-      EXPECT_EQ(Files::List(Dir_Name + "*.*", Entries), DOS_Error_Type::NO_MORE_FILES);
+      EXPECT_EQ(List(Name, Entries), DOS_Error_Type::NO_MORE_FILES);
+      EXPECT_EQ(List(Dir_Name + "*.*", Entries), DOS_Error_Type::NO_MORE_FILES);
     } else {
       EXPECT_EQ(Lines_Of(Name), std::vector<std::string>{"JOHN SMITH                DY"});
-      EXPECT_EQ(Files::List(Name, Entries), DOS_Error_Type::OK);
-      EXPECT_EQ(Files::List("*.ZIP", Entries), DOS_Error_Type::OK);
+      EXPECT_EQ(List(Name, Entries), DOS_Error_Type::OK);
+      EXPECT_EQ(List("*.ZIP", Entries), DOS_Error_Type::OK);
       ASSERT_EQ(Entries.size(), 1u);
       EXPECT_EQ(Entries[0].Size, 30);
     }
@@ -359,6 +412,38 @@ TEST(Files_Replace, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(Read_File("UserRec.Bin"), Old);
   EXPECT_EQ(Names_In("."), std::set<std::string>{"UserRec.Bin"});  // no work file left
   EXPECT_THROW(Files::Replace("NODIR\\UserRec.Bin", Bytes_Of("x"), false), Name_Error_Type);
+}
+
+// A replacement object used again, after a trade that left the old file as
+// the next work file, or moved from, holds nothing of its last use: the
+// second file is its own bytes, not followed by what the traded file held.
+TEST(Files_Replace, AnObjectUsedAgainOrMovedFromHoldsNothingOfItsLastUse) {
+  Test_Support::Scratch_Dir Dir;
+  mkdir("FileUser", 0777);
+  Write_File("FileUser/OLD.ZIP", std::string(56, 'o'));
+  Files::Reader_Type In;
+  ASSERT_TRUE(Files::Open_If_There(In, "FileUser\\OLD.ZIP", true));
+  Files::Replacement_Type Out;
+  Files::Create_Replacement(Out, "FileUser\\OLD.ZIP", Files::Durability_Type::DEFERRED);
+  Files::Takes_Place_Of(Out, In, true);
+  Files::Put(Out, std::string(51, 'n'));
+  Files::Close(Out);  // traded: the old file of 56 bytes is the next work file
+  EXPECT_EQ(Read_File("FileUser/OLD.ZIP"), std::string(51, 'n'));
+  Files::Create_Replacement(Out, "FileUser\\NEW.ZIP", Files::Durability_Type::DEFERRED);
+  Files::Put(Out, "fresh");
+  Files::Close(Out);
+  EXPECT_EQ(Read_File("FileUser/NEW.ZIP"), "fresh");
+
+  Files::Replacement_Type First;
+  Files::Create_Replacement(First, "FileUser\\MOVED.ZIP", Files::Durability_Type::AT_CLOSE);
+  Files::Put(First, "moved");
+  Files::Replacement_Type Second = std::move(First);
+  EXPECT_THROW(Files::Put(First, "stale"), Failure_Type);
+  Files::Close(First);  // closed: nothing to do
+  Files::Close(Second);
+  EXPECT_EQ(Read_File("FileUser/MOVED.ZIP"), "moved");
+  Files::Drop_Traded();
+  EXPECT_EQ(Names_In("FileUser"), (std::set<std::string>{"MOVED.ZIP", "NEW.ZIP", "OLD.ZIP"}));
 }
 
 TEST(Files_Records, TruncatedTrailingRecordIsNotARecord) {
@@ -425,16 +510,16 @@ TEST(Files_Errors, ErrnoMapping) {
 
 TEST(Files_Errors, DeleteAndRenameByDosRules) {
   Test_Support::Scratch_Dir Dir;
-  EXPECT_EQ(Files::Delete("NONE.TXT"), DOS_Error_Type::FILE_NOT_FOUND);
-  EXPECT_EQ(Files::Delete("NODIR\\NONE.TXT"), DOS_Error_Type::PATH_NOT_FOUND);
+  EXPECT_EQ(Delete("NONE.TXT"), DOS_Error_Type::FILE_NOT_FOUND);
+  EXPECT_EQ(Delete("NODIR\\NONE.TXT"), DOS_Error_Type::PATH_NOT_FOUND);
   mkdir("SUB", 0777);
-  EXPECT_EQ(Files::Delete("SUB"), DOS_Error_Type::ACCESS_DENIED);
+  EXPECT_EQ(Delete("SUB"), DOS_Error_Type::ACCESS_DENIED);
   Write_File("old.txt", "old");
   Write_File("new.txt", "new");
-  EXPECT_EQ(Files::Rename("OLD.TXT", "NEW.TXT"), DOS_Error_Type::ACCESS_DENIED);
+  EXPECT_EQ(DiskZND::Rename("OLD.TXT", "NEW.TXT"), DOS_Error_Type::ACCESS_DENIED);
   EXPECT_EQ(Read_File("new.txt"), "new");
-  EXPECT_EQ(Files::Rename("GONE.TXT", "OTHER.TXT"), DOS_Error_Type::FILE_NOT_FOUND);
-  EXPECT_EQ(Files::Rename("OLD.TXT", "SUB\\MOVED.TXT"), DOS_Error_Type::OK);
+  EXPECT_EQ(DiskZND::Rename("GONE.TXT", "OTHER.TXT"), DOS_Error_Type::FILE_NOT_FOUND);
+  EXPECT_EQ(DiskZND::Rename("OLD.TXT", "SUB\\MOVED.TXT"), DOS_Error_Type::OK);
   EXPECT_EQ(Read_File("SUB/MOVED.TXT"), "old");
   EXPECT_FALSE(File_Exists("old.txt"));
 }

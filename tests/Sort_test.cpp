@@ -1,5 +1,5 @@
 // The in-process sort must give exactly the bytes the system's sort gives.
-#include "platform/Sort.h"
+#include "lib/DiskZND.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -62,9 +62,9 @@ TEST(Sort, SameBytesAsSystemSortForWholeLinesAndKeyColumn) {
   Scratch_Dir Dir;
   for (unsigned Seed = 1; Seed <= 20; ++Seed) {
     Write_File("in.txt", Random_File(Seed, 200));
-    ASSERT_EQ(Sort::Sort_File("in.txt", "out.txt", 1), DOS_Error_Type::OK);
+    ASSERT_EQ(DiskZND::Sort_File("in.txt", "out.txt", 1), DOS_Error_Type::OK);
     EXPECT_EQ(Read_File("out.txt"), System_Sort("in.txt", "-r")) << "seed " << Seed;
-    ASSERT_EQ(Sort::Sort_File("in.txt", "out.txt", 13), DOS_Error_Type::OK);
+    ASSERT_EQ(DiskZND::Sort_File("in.txt", "out.txt", 13), DOS_Error_Type::OK);
     EXPECT_EQ(Read_File("out.txt"), System_Sort("in.txt", "-r -k1.13")) << "seed " << Seed;
   }
 }
@@ -78,7 +78,7 @@ TEST(Sort, RatingLinesRankByRatingThenCountThenName) {
       "0.50000000040   C.ZIP          \r\n"
       "1.00000000002   C.ZIP          \r\n";
   Write_File("Vantorix.Tmp", In);
-  ASSERT_EQ(Sort::Sort_File("Vantorix.Tmp", "Vantorix.Txt", 1), DOS_Error_Type::OK);
+  ASSERT_EQ(DiskZND::Sort_File("Vantorix.Tmp", "Vantorix.Txt", 1), DOS_Error_Type::OK);
   EXPECT_EQ(Read_File("Vantorix.Txt"),
             "1.00000000012   A.ZIP          \r\n"
             "1.00000000002   C.ZIP          \r\n"
@@ -92,28 +92,28 @@ TEST(Sort, EmptyInputGivesEmptyOutput) {
   Scratch_Dir Dir;
   Write_File("in.txt", "");
   Write_File("out.txt", "old\r\n");
-  ASSERT_EQ(Sort::Sort_File("in.txt", "out.txt", 1), DOS_Error_Type::OK);
+  ASSERT_EQ(DiskZND::Sort_File("in.txt", "out.txt", 1), DOS_Error_Type::OK);
   EXPECT_EQ(Read_File("out.txt"), "");
 }
 
 TEST(Sort, InputNamedInAnotherCaseIsFound) {
   Scratch_Dir Dir;
   Write_File("VANTORIX.TMP", "a\r\nb\r\n");
-  ASSERT_EQ(Sort::Sort_File("Vantorix.Tmp", "Vantorix.Txt", 1), DOS_Error_Type::OK);
+  ASSERT_EQ(DiskZND::Sort_File("Vantorix.Tmp", "Vantorix.Txt", 1), DOS_Error_Type::OK);
   EXPECT_EQ(Read_File("Vantorix.Txt"), "b\r\na\r\n");
 }
 
 TEST(Sort, MissingInputLeavesOldOutput) {
   Scratch_Dir Dir;
   Write_File("out.txt", "old\r\n");
-  EXPECT_EQ(Sort::Sort_File("in.txt", "out.txt", 1), DOS_Error_Type::FILE_NOT_FOUND);
+  EXPECT_EQ(DiskZND::Sort_File("in.txt", "out.txt", 1), DOS_Error_Type::FILE_NOT_FOUND);
   EXPECT_EQ(Read_File("out.txt"), "old\r\n");
 }
 
 TEST(Sort, OutputInMissingDirectoryIsPathNotFound) {
   Scratch_Dir Dir;
   Write_File("in.txt", "a\r\n");
-  EXPECT_EQ(Sort::Sort_File("in.txt", "Nowhere\\out.txt", 1), DOS_Error_Type::PATH_NOT_FOUND);
+  EXPECT_EQ(DiskZND::Sort_File("in.txt", "Nowhere\\out.txt", 1), DOS_Error_Type::PATH_NOT_FOUND);
 }
 
 TEST(Sort, WriteFailureLeavesOldOutputWhole) {
@@ -128,7 +128,7 @@ TEST(Sort, WriteFailureLeavesOldOutputWhole) {
   rlimit Small = Old;
   Small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-  const DOS_Error_Type Result = Sort::Sort_File("in.txt", "out.txt", 1);
+  const DOS_Error_Type Result = DiskZND::Sort_File("in.txt", "out.txt", 1);
   setrlimit(RLIMIT_FSIZE, &Old);
   EXPECT_EQ(Result, DOS_Error_Type::WRITE_ERROR);
   EXPECT_EQ(Read_File("out.txt"), "old list\r\n");

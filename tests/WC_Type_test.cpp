@@ -187,13 +187,13 @@ TEST(WC_Text, BadFieldsAreRefused) {
 
 TEST(WC_Text, PutPadsToCapacityOrTrimsAndBlanksHighCodes) {
   Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "Out.Txt");
-  Put(File, Text_Bytes(31, 5, "HELLO", 0xFF), false);
-  Put(File, Text_Bytes(31, 5, "HELLO", 0xFF), true);
-  Put(File, Text_Bytes(13, 4, "A\x80\xFF" "B", 'z'), true);
-  Put_Line(File, Text_Bytes(5, 2, "HI", 'z'), false);
-  Put_Line(File, Text_Bytes(5, 0, "", 'z'), true);
+  Put(File.Out, Text_Bytes(31, 5, "HELLO", 0xFF), false);
+  Put(File.Out, Text_Bytes(31, 5, "HELLO", 0xFF), true);
+  Put(File.Out, Text_Bytes(13, 4, "A\x80\xFF" "B", 'z'), true);
+  Put_Line(File.Out, Text_Bytes(5, 2, "HI", 'z'), false);
+  Put_Line(File.Out, Text_Bytes(5, 0, "", 'z'), true);
   Files::Close(File);
   EXPECT_EQ(Test_Support::Read_File("Out.Txt"),
             "HELLO" + std::string(25, ' ') + "HELLO" + "A  B" + "HI  \r\n" + "\r\n");
@@ -201,11 +201,11 @@ TEST(WC_Text, PutPadsToCapacityOrTrimsAndBlanksHighCodes) {
 
 TEST(WC_Text, PutRefusesLengthAboveCapacityAndWritesNothing) {
   Scratch_Dir Dir;
-  Files::Text_File_Type File;
+  Files::Writer_Type File;
   Files::Create(File, "Out.Txt");
-  EXPECT_THROW(Put(File, Text_Bytes(5, 5, "ABCD", 0), false), Range_Error_Type);
-  EXPECT_THROW(Put_Line(File, Text_Bytes(5, 9, "ABCD", 0), true), Range_Error_Type);
-  EXPECT_THROW(Put(File, Byte_Array{}, true), Range_Error_Type);
+  EXPECT_THROW(Put(File.Out, Text_Bytes(5, 5, "ABCD", 0), false), Range_Error_Type);
+  EXPECT_THROW(Put_Line(File.Out, Text_Bytes(5, 9, "ABCD", 0), true), Range_Error_Type);
+  EXPECT_THROW(Put(File.Out, Byte_Array{}, true), Range_Error_Type);
   Files::Close(File);
   EXPECT_EQ(Test_Support::Read_File("Out.Txt"), "");
 }

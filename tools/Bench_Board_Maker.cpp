@@ -319,6 +319,25 @@ void Make_Board(double S, std::uint64_t Seed, const std::string& Dir, bool Dense
   Write_Log(Dir, Plan, Random);
 }
 
+void Make_Area_Board(int Areas, const std::string& Dir) {
+  std::filesystem::create_directories(Dir + "/FileUser");
+  MakeWild_Values_Type Config;
+  Config.MaxFileAreas = static_cast<WC_Type::WC_Integer_Type>(Areas);
+  Write_File(Dir + "/MakeWild.Dat", MakeWild_Bytes(Config));
+  std::vector<File_Entry_Values_Type> Entries(static_cast<std::size_t>(Areas));
+  std::vector<File_Area_Values_Type> Names;
+  for (int Area = 1; Area <= Areas; ++Area) {
+    File_Entry_Values_Type& Entry = Entries[static_cast<std::size_t>(Area - 1)];
+    Entry.Filename = Text_Field(File_Name(Area));
+    Entry.Size = 1000 + Area;
+    Entry.Area = static_cast<std::uint16_t>(Area);
+    Entry.Description = Text_Field("FILE OF AREA " + std::to_string(Area));
+    Names.push_back(Named_Area("AREA " + std::to_string(Area)));
+  }
+  Write_File(Dir + "/AllFiles.Dat", All_Files_Bytes(Entries));
+  Write_File(Dir + "/FileArea.Dat", File_Areas_Bytes(Names));
+}
+
 void Make_Sysop(const std::string& Dir) {
   Door_Sys_Fields_Type Door;
   User_Record_Values_Type User;

@@ -43,6 +43,11 @@ std::string File_Name(int Index);
 // log is a dense night.
 void Make_Board(double S, std::uint64_t Seed, const std::string& Dir, bool Dense = false);
 
+// Makes in Dir the board of the listing's benchmark: Areas file areas (at
+// most 32,767, as MakeWild.Dat allows), one small file in each, nothing else
+// to scan.
+void Make_Area_Board(int Areas, const std::string& Dir);
+
 // Adds the SysOp's Door.Sys and UserRec.Bin (LinesPerPage 24) to a board in
 // Dir, so that the door starts a visit of his.
 void Make_Sysop(const std::string& Dir);

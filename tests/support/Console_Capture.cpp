@@ -85,7 +85,7 @@ Record_Dir::Record_Dir() { std::filesystem::create_directory("FileUser"); }
 bool Joined_Text_Upper(const std::string& File_Name, std::string& Text) {
   Text.clear();
   try {
-    Files::Text_File_Type File;
+    Files::Reader_Type File;
     Files::Open(File, StriZN::Trim_Right(File_Name));
     while (!Files::End_Of_File(File)) Text += StriZN::Upper_Case(Files::Get_Line(File));
     return true;
