@@ -50,6 +50,74 @@ bool Caller_Is_Sysop(const DoorZND::Door_Sys_Type& Door) {
   }
 }
 
+namespace {
+
+// How far a purge came, for the SysOp's log.
+struct Tally_Type {
+  int Kept = 0;
+  int Purged = 0;
+};
+
+void Note_End(const Tally_Type& Tally, const std::string& How) {
+  Sysop_Log::Note("purge: " + std::to_string(Tally.Kept) + " records kept, " + std::to_string(Tally.Purged) +
+                  " purged; " + How);
+}
+
+// A list that names none of the records is the wrong file (empty, garbage,
+// cut short): it would purge them all.
+bool Names_None(const std::vector<std::string>& Names, const Use_List_Type& List) {
+  return !Names.empty() && List.Complete && List.Found.empty();
+}
+
+// Deletes the record under its lock, so not in the middle of a vote or an
+// event being merged into it; OK, or why not (a record that cannot be locked
+// is not deleted).
+DOS_Error_Type Delete_Record(const std::string& Name) {
+  DOS_Error_Type Error = DOS_Error_Type::OK;
+  try {
+    Locks::Lock_Type Record;
+    Locks::Lock_Record(Record, FileUser_Dir + Name);
+    // Taken again when the lock file was cleared away meanwhile.
+    while (!Locks::Still_In_Place(Record)) {
+    }
+    DiskZND::Delete(FileUser_Dir + Name, Error);
+    // Gone already (another node's purge): there is nothing left to purge.
+    if (Error == DOS_Error_Type::FILE_NOT_FOUND) Error = DOS_Error_Type::OK;
+  } catch (const Failure_Type& Failure) {
+    Sysop_Log::Failed("purging " + Name, Failure);
+    Error = Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);
+  }
+  return Error;
+}
+
+// The record Name (padded to 12) kept or purged, its line shown; "" to go
+// on, or how the purge ends here.
+std::string Purge_One(const std::string& Name, const Use_List_Type& List, Tally_Type& Tally) {
+  TextZND::Put(Name);
+  const std::int64_t Position = Scan_Result(List, Name);
+  if (Position > 0) {
+    TextZND::Put_Line(" found and kept.");
+    ++Tally.Kept;
+    return "";
+  }
+  if (Position < 0) {
+    TextZND::Put_Line(" error.  Scanning problem with " + Use_Name + ".");
+    return "ended: " + Use_Name + " could not be read";
+  }
+  const std::string Record = StriZN::Trim_Right(Name);
+  const DOS_Error_Type Error = Delete_Record(Record);
+  if (Error != DOS_Error_Type::OK) {
+    TextZND::Put_Line(DiskZND::Image(Error));
+    return "ended at " + Record + ": " + DiskZND::Image(Error);
+  }
+  TextZND::Put_Line(" purged.");
+  Sysop_Log::Note("purge: " + Record + " purged");
+  ++Tally.Purged;
+  return "";
+}
+
+}  // namespace
+
 void Purge() {
   if (!DiskZND::File_Exists(Use_Name)) {
     TextZND::Put_Line(Use_Name + " file is missing.");
@@ -63,64 +131,27 @@ void Purge() {
   const std::vector<std::string> Names = Record_Names();
   TextZND::Put_Line("Press any key to discontinue purge of obsolete file records.");
   Console::Flush();  // a job's line is seen when the job begins
-
-  // The list is read once, for every record. One that names none of them is
-  // the wrong file (empty, garbage, cut short): it would purge them all.
+  // The list is read once, for every record.
   Use_List_Type List;
   if (!Names.empty()) Read_Use_List(Use_Name, Names, List);
-  if (!Names.empty() && List.Complete && List.Found.empty()) {
+  if (Names_None(Names, List)) {
     TextZND::Put_Line(Use_Name + " names none of the records; nothing purged.");
     Sysop_Log::Note("purge refused: " + Use_Name + " names none of the " + std::to_string(Names.size()) +
                     " records");
     ConsZND::Pause("Please press ENTER to continue...");
     return;
   }
-  int Kept = 0, Purged = 0;
-  const auto Note_End = [&](const std::string& How) {
-    Sysop_Log::Note("purge: " + std::to_string(Kept) + " records kept, " + std::to_string(Purged) + " purged; " +
-                    How);
-  };
+  Tally_Type Tally;
   for (const std::string& Name : Names) {
-    if (Console::Key_Waiting()) return Note_End("stopped by a key");
+    if (Console::Key_Waiting()) return Note_End(Tally, "stopped by a key");
     if (Console::Caller_Gone()) {
-      Note_End("stopped: the caller is gone");
+      Note_End(Tally, "stopped: the caller is gone");
       throw Caller_Gone_Type{};
     }
-    TextZND::Put(Name);
-    const std::int64_t Position = Scan_Result(List, Name);
-    if (Position > 0) {
-      TextZND::Put_Line(" found and kept.");
-      ++Kept;
-    } else if (Position == 0) {
-      DOS_Error_Type Error = DOS_Error_Type::OK;
-      try {
-        // Not in the middle of a vote or an event being merged into it; a
-        // record that cannot be locked is not deleted.
-        Locks::Lock_Type Record;
-        Locks::Lock_Record(Record, FileUser_Dir + StriZN::Trim_Right(Name));
-        // Taken again when the lock file was cleared away meanwhile.
-        while (!Locks::Still_In_Place(Record)) {
-        }
-        DiskZND::Delete(FileUser_Dir + StriZN::Trim_Right(Name), Error);
-        // Gone already (another node's purge): there is nothing left to purge.
-        if (Error == DOS_Error_Type::FILE_NOT_FOUND) Error = DOS_Error_Type::OK;
-      } catch (const Failure_Type& Failure) {
-        Sysop_Log::Failed("purging " + StriZN::Trim_Right(Name), Failure);
-        Error = Failures::Literal_Of(Failure, DOS_Error_Type::ACCESS_DENIED);
-      }
-      if (Error != DOS_Error_Type::OK) {
-        TextZND::Put_Line(DiskZND::Image(Error));
-        return Note_End("ended at " + StriZN::Trim_Right(Name) + ": " + DiskZND::Image(Error));
-      }
-      TextZND::Put_Line(" purged.");
-      Sysop_Log::Note("purge: " + StriZN::Trim_Right(Name) + " purged");
-      ++Purged;
-    } else {
-      TextZND::Put_Line(" error.  Scanning problem with " + Use_Name + ".");
-      return Note_End("ended: " + Use_Name + " could not be read");
-    }
+    const std::string Ended = Purge_One(Name, List, Tally);
+    if (!Ended.empty()) return Note_End(Tally, Ended);
   }
-  Note_End("completed");
+  Note_End(Tally, "completed");
 }
 
 }  // namespace Vantorix

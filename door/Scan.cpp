@@ -118,49 +118,84 @@ void Time_Read(const std::string& Header_Line, TimeZN::Date_Time_Type& Event_Tim
   }
 }
 
-bool Update_Activity() {
-  std::string Current_User = Blank_Name;
+namespace {
+
+// A scan's run: the log it reads, the night, the batch in hand.
+struct Run_Type {
   Files::Reader_Type Log;
-  bool Log_Opened = false;
-  Locks::Lock_Type Creations;
   Night_Type Night;
   Batch_Type Batch;
-  long Line_Number = 0;
-  const auto Started = std::chrono::steady_clock::now();
-  const auto Note_Outcome = [&](const std::string& Outcome) {
-    Sysop_Log::Note("scan: " + std::to_string(Night.Events) + " events recorded with " +
-                    std::to_string(Night.Rewrites) + " record rewrites in " + Seconds_Since(Started) + " s; " +
-                    Outcome);
-  };
-  // A scan that ends early leaves its journal, which says which records hold
-  // their events, so that the next run goes on from exactly there.
-  const auto End_Early = [&](const std::string& How) {
-    Night.Events += Batch.Events_Written;
-    Night.Rewrites += Batch.Records_Written;
-    Files::Close(Log);
-    Files::Drop_Traded();
-    if (!Night.Unsettled && !Night.Journal.Job.empty()) Remove_Work_Files(Night.Journal.Token);
-    Files::Sync_Pending();
-    Note_Outcome("ended early (" + How + "); the next run goes on from the first event not recorded");
-  };
+  long Line_Number = 0;  // the log's lines read
+  std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+};
+
+void Note_Outcome(const Run_Type& Run, const std::string& Outcome) {
+  Sysop_Log::Note("scan: " + std::to_string(Run.Night.Events) + " events recorded with " +
+                  std::to_string(Run.Night.Rewrites) + " record rewrites in " + Seconds_Since(Run.Started) +
+                  " s; " + Outcome);
+}
+
+// What the batch recorded counts for the night.
+void Count_Batch(Night_Type& Night, Batch_Type& Batch) {
+  Night.Events += Batch.Events_Written;
+  Night.Rewrites += Batch.Records_Written;
+  Batch.Events_Written = 0;
+  Batch.Records_Written = 0;
+}
+
+// Reads the log batch by batch and records each.
+void Scan_Batches(Run_Type& Run) {
+  std::string Current_User = Blank_Name;
+  while (Read_Batch(Run.Log, Run.Batch, Run.Night, Current_User, Run.Line_Number)) {
+    Record_Batch(Run.Log, Run.Night, Run.Batch);
+    Count_Batch(Run.Night, Run.Batch);
+    Run.Night.Headers += Run.Batch.Headers;
+    if (Run.Batch.Failure) std::rethrow_exception(Run.Batch.Failure);
+  }
+}
+
+// A scan that ends early leaves its journal, which says which records hold
+// their events, so that the next run goes on from exactly there.
+void End_Early(Run_Type& Run, const std::string& How) {
+  Count_Batch(Run.Night, Run.Batch);
+  Files::Close(Run.Log);
+  Files::Drop_Traded();
+  if (!Run.Night.Unsettled && !Run.Night.Journal.Job.empty()) Remove_Work_Files(Run.Night.Journal.Token);
+  Files::Sync_Pending();
+  Note_Outcome(Run, "ended early (" + How + "); the next run goes on from the first event not recorded");
+}
+
+void Complete(Run_Type& Run) {
+  Files::Close(Run.Log);
+  Files::Drop_Traded();
+  // The records were replaced without a sync each: one sync for all of them.
+  Files::Sync_Pending();
+  Scan_Journal::End(Run.Night.Journal);
+  Note_Outcome(Run, "completed");
+  // Another program's log, or one of another format, would pass every night
+  // as a night without events.
+  if (Run.Line_Number > 0 && Run.Night.Headers == 0)
+    Sysop_Log::Note("scan: warning: " + Activity_Log_Name + " holds " + std::to_string(Run.Line_Number) +
+                    " lines and none of the form the scan reads (a header line \"HH:MM <user name> [... MM/DD/YY\" "
+                    "with its file lines \"      * File [<name>] <event>\"): is it the board's activity log?");
+}
+
+}  // namespace
+
+bool Update_Activity() {
+  Run_Type Run;
+  bool Log_Opened = false;
+  Locks::Lock_Type Creations;
   try {
-    Files::Open(Log, Activity_Log_Name);
+    Files::Open(Run.Log, Activity_Log_Name);
     Log_Opened = true;
-    Update_Log(Night);
+    Update_Log(Run.Night);
     // Records this run creates need no look at the whole directory each.
     Locks::Lock_Creations(Creations, FileUser_Dir);
-    while (Read_Batch(Log, Batch, Night, Current_User, Line_Number)) {
-      Record_Batch(Log, Night, Batch);
-      Night.Events += Batch.Events_Written;
-      Night.Rewrites += Batch.Records_Written;
-      Night.Headers += Batch.Headers;
-      Batch.Events_Written = 0;
-      Batch.Records_Written = 0;
-      if (Batch.Failure) std::rethrow_exception(Batch.Failure);
-    }
+    Scan_Batches(Run);
   } catch (const Stopped_Type&) {
     Sysop_Log::Note("scan: stopped by a signal");
-    End_Early("stopped by a signal");
+    End_Early(Run, "stopped by a signal");
     return false;
   } catch (const Name_Error_Type& Failure) {
     TextZND::Put_Line(Activity_Log_Name + " is not in the working directory.");
@@ -169,27 +204,16 @@ bool Update_Activity() {
       return true;
     }
     Sysop_Log::Failed("scan", Failure);
-    End_Early("a file or directory is missing");
+    End_Early(Run, "a file or directory is missing");
     return false;
   } catch (...) {
     Sysop_Log::Failed("scan");
-    End_Early("a failure");
+    End_Early(Run, "a failure");
     StatZN::Report_Exception("Vantorix.Update_Activity", "Unknown");
     throw;
   }
-  Files::Close(Log);
   Locks::Release(Creations);
-  Files::Drop_Traded();
-  // The records were replaced without a sync each: one sync for all of them.
-  Files::Sync_Pending();
-  Scan_Journal::End(Night.Journal);
-  Note_Outcome("completed");
-  // Another program's log, or one of another format, would pass every night
-  // as a night without events.
-  if (Line_Number > 0 && Night.Headers == 0)
-    Sysop_Log::Note("scan: warning: " + Activity_Log_Name + " holds " + std::to_string(Line_Number) +
-                    " lines and none of the form the scan reads (a header line \"HH:MM <user name> [... MM/DD/YY\" "
-                    "with its file lines \"      * File [<name>] <event>\"): is it the board's activity log?");
+  Complete(Run);
   return true;
 }
 

@@ -73,6 +73,9 @@ bool Is_Time_Text(const std::string& Text) {
   return true;
 }
 
+// The work file of a new record, which has no name until it is the record.
+const std::string Unnamed_Work = "-";
+
 std::string Work_Prefix(const std::string& Token) { return ".Vantorix-Scan-" + Token + "-"; }
 
 bool Is_Record_Name(const std::string& Name) { return Vantorix::Is_Plain_Name(Name); }
@@ -104,7 +107,8 @@ bool Apply(Left_Type& Left, const std::string& Line) {
     return true;
   }
   if (Parts[0] == "W" && Parts.size() == 4 && Parts[1].size() == 20 && Is_Digits(Parts[1], 0, 20, "0123456789") &&
-      Parts[2].starts_with(Work_Prefix(Left.Token)) && Parts[2].ends_with(".Wrk") && Is_Record_Name(Parts[3])) {
+      (Parts[2] == Unnamed_Work || (Parts[2].starts_with(Work_Prefix(Left.Token)) && Parts[2].ends_with(".Wrk"))) &&
+      Is_Record_Name(Parts[3])) {
     Settle_Pending();
     Left.Pending_Inode = std::stoull(Parts[1]);
     Left.Pending_Work = Parts[2];
@@ -207,8 +211,12 @@ Left_Type Left_Behind(const std::string& Log_Time) {
 void Settle(Left_Type& Left, const std::string& Dos_Directory) {
   if (Left.Pending_Name.empty()) return;
   std::uint64_t Inode = 0;
-  const bool Still_There = Files::Inode_Of(Dos_Directory + Left.Pending_Work, Inode) && Inode == Left.Pending_Inode;
-  if (!Still_There) Left.Recorded.insert(Left.Pending_Name);
+  // A new record's events are in it once it is there (only the scan makes
+  // records); an old one's unless the work file is still there as it was.
+  const bool Recorded = Left.Pending_Work == Unnamed_Work
+                            ? Files::Inode_Of(Dos_Directory + Left.Pending_Name, Inode)
+                            : !(Files::Inode_Of(Dos_Directory + Left.Pending_Work, Inode) && Inode == Left.Pending_Inode);
+  if (Recorded) Left.Recorded.insert(Left.Pending_Name);
   Left.Pending_Name.clear();
   Left.Pending_Work.clear();
   Left.Pending_Inode = 0;
@@ -245,7 +253,8 @@ void Mark_Batch(Journal_Type& Journal, const Point_Type& Batch) { Append(Journal
 void Mark_Writing(Journal_Type& Journal, const Files::Work_File_Type& Work, const std::string& Name) {
   char Inode[24];  // 20 digits and the NUL
   std::snprintf(Inode, sizeof Inode, "%020" PRIu64, Work.Inode);
-  Append(Journal, "W " + std::string(Inode) + " " + Work.Name + " " + Name + "\r\n");
+  Append(Journal, "W " + std::string(Inode) + " " + (Work.Name.empty() ? Unnamed_Work : Work.Name) + " " + Name +
+                      "\r\n");
 }
 
 void Mark_Not_Written(Journal_Type& Journal) { Append(Journal, "X\r\n"); }

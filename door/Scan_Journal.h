@@ -21,14 +21,17 @@
 //   R <NAME>               the record holds its events of the batch
 //   W <inode> <work> <NAME>   the record's events of the batch are written to
 //                          the work file <work> (that inode), about to be
-//                          renamed over the record; a following line says the
-//                          rename took place, "X" that it did not
+//                          renamed over the record, or, for a new record
+//                          (<work> "-"), to an unnamed file about to be named
+//                          so; a following line says it took place, "X" that
+//                          it did not
 //   X
 //
 // (lines and bytes decimal with leading zeros, 10 and 20 digits; hash 16
 // hexadecimal digits; inode 20 digits). Only the last W can be in doubt after
 // a kill: its rename took place unless the work file is still there with that
-// inode (no other process removes a scan's work files). The first lines are
+// inode (no other process removes a scan's work files); a new record's naming
+// took place when the record is there (only the scan makes records). The first lines are
 // written whole as a replacement; the rest are appended as the scan goes,
 // and made durable with the records (before a B line moves past them).
 //

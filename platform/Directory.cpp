@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -273,6 +274,27 @@ int Create_New(Directory_Type& Dir, const std::string& Name, int Flags, mode_t M
   Added(Dir, Name);
   Change.Done();
   return Fd;
+}
+
+int Create_Unnamed(Directory_Type& Dir, int Flags, mode_t Mode) {
+  // Named later through /proc/self/fd (linkat of an unnamed file by its
+  // descriptor alone needs a privilege): without /proc, none is made.
+  static const bool Nameable = faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0;
+  if (!Nameable) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return openat(Dir.Fd.Fd, ".", Flags | O_TMPFILE, Mode);
+}
+
+int Link(Directory_Type& Dir, int Fd, const std::string& Name) {
+  char Path[64];
+  std::snprintf(Path, sizeof Path, "/proc/self/fd/%d", Fd);
+  Change_Type Change(Dir);
+  if (linkat(AT_FDCWD, Path, Dir.Fd.Fd, Name.c_str(), AT_SYMLINK_FOLLOW) != 0) return -1;
+  Added(Dir, Name);
+  Change.Done();
+  return 0;
 }
 
 int Unlink(Directory_Type& Dir, const std::string& Real) {

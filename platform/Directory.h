@@ -140,6 +140,14 @@ int Create(Directory_Type& Dir, const std::string& Name, int Flags, mode_t Mode,
 // link (O_CREAT | O_EXCL | O_NOFOLLOW added to Flags).
 int Create_New(Directory_Type& Dir, const std::string& Name, int Flags, mode_t Mode);
 
+// A new file of Dir without a name yet (O_TMPFILE), that Link names once it
+// is whole; the descriptor, or -1 with errno set (EOPNOTSUPP or EISDIR where
+// the file system makes no such files, ENOSYS where it cannot be named later).
+int Create_Unnamed(Directory_Type& Dir, int Flags, mode_t Mode);
+
+// Names the unnamed file Fd of Dir Name, which must not exist (EEXIST).
+int Link(Directory_Type& Dir, int Fd, const std::string& Name);
+
 // Removes the real name Real.
 int Unlink(Directory_Type& Dir, const std::string& Real);
 

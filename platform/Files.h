@@ -148,6 +148,7 @@ struct Replacement_Type {
   mode_t Work_Mode = 0;        // and those the work file has
   std::uint64_t Work_Size = 0; // bytes a traded work file held before
   Reader_Type* Traded = nullptr;  // the old file that becomes the next work file
+  bool Unnamed = false;        // a job's new file: named (linked) at its close, not renamed
 };
 
 // Opens an existing text file for reading. Name_Error_Type when it does not
@@ -230,7 +231,9 @@ void Close(Replacement_Type& File);
 
 // A replacement's work file once it holds the whole new file, just before it
 // is renamed over its target: while it is there under this name with this
-// inode, the rename has not taken place.
+// inode, the rename has not taken place. A job's unnamed new file has no
+// Name: it is named by the target's name or not at all, so that the target
+// is there once the naming has taken place.
 struct Work_File_Type {
   std::string Name;
   std::uint64_t Inode = 0;

@@ -40,6 +40,7 @@ struct Dir_Work_Type {
   std::string Spare_Job;  // the job whose work file it is ("" for this process's)
   std::uint64_t Spare_Size = 0;
   mode_t Spare_Mode = 0;
+  bool No_Unnamed = false;  // the file system makes no unnamed files here
 
   explicit Dir_Work_Type(Directory_Type& Dir) : Dir(Dir) {}
   Dir_Work_Type(const Dir_Work_Type&) = delete;
@@ -139,9 +140,22 @@ void Start_In(Directory_Type& Dir) {
   Locks::Hold_Process(Dir, Own);
 }
 
-void Make_Work_File(Directory_Type& Dir, const std::string& Job, const std::string& Host,
+void Make_Work_File(Directory_Type& Dir, const std::string& Job, const std::string& Host, bool New_Target,
                     Files::Replacement_Type& File) {
   Dir_Work_Type& Work = Of(Dir);
+  if (New_Target && !Job.empty() && !Work.No_Unnamed) {
+    Fd_Type Fd(Directory::Create_Unnamed(Dir, O_RDWR | O_CLOEXEC, 0666));
+    if (Fd.Open()) {
+      File.Job = Job;
+      File.Out.Host = Host;
+      File.Out.Fd = std::move(Fd);
+      File.Out.Work = Files::Work_Name_Type(Dir, "");
+      File.Work_Mode = Created_Mode();
+      File.Unnamed = true;
+      return;
+    }
+    Work.No_Unnamed = true;  // not here: the named way from now on
+  }
   if (Work.Spare.Open() &&
       !(Work.Spare_Job == Job && Alone_With(Work.Spare) && lseek(Work.Spare.Fd, 0, SEEK_SET) == 0))
     Work.Drop_Spare();

@@ -26,9 +26,12 @@ mode_t Created_Mode();
 void Start_In(Directory_Type& Dir);
 
 // Makes File's work file in Dir for Job: the kept old file when it may serve
-// (the job's own, nobody else has it open), else a new one. Raises on a
-// failure, Host naming the target.
-void Make_Work_File(Directory_Type& Dir, const std::string& Job, const std::string& Host,
+// (the job's own, nobody else has it open), else a new one. A job's file that
+// is new (New_Target) is made without a name where the file system allows,
+// and named at its close: no work name is made and removed for it, and the
+// kept old file stays for the job's next replacement. Raises on a failure,
+// Host naming the target.
+void Make_Work_File(Directory_Type& Dir, const std::string& Job, const std::string& Host, bool New_Target,
                     Files::Replacement_Type& File);
 
 // The old file of a trade, now named Name in Dir: kept as the next work file.

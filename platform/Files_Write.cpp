@@ -88,8 +88,28 @@ int Complete(Replacement_Type& File) {
   return Error;
 }
 
+// Names a job's unnamed new file; 0 or the errno. Closed only once named:
+// closed before, it would be gone.
+int Commit_Unnamed(Replacement_Type& File, const Before_Rename_Type* Before_Rename) {
+  Output_Type& Out = File.Out;
+  Directory_Type& Dir = *Out.Work.Dir;
+  int Error = Complete(File);
+  struct stat Work {};
+  if (Error == 0 && Before_Rename && fstat(Out.Fd.Fd, &Work) != 0) Error = errno;
+  if (Error == 0 && Before_Rename) (*Before_Rename)(Work_File_Type{"", static_cast<std::uint64_t>(Work.st_ino)});
+  if (Error == 0 && Directory::Link(Dir, Out.Fd.Fd, File.Target) != 0) Error = errno;
+  if (const int Closed = Out.Fd.Reset(); Error == 0) Error = Closed;
+  if (Error != 0) return Error;
+  if (File.Durability == Durability_Type::AT_CLOSE)
+    fsync(Dir.Fd.Fd);
+  else
+    Files_Work::Sync_Later(Dir);
+  return 0;
+}
+
 // Renames the written work file over its target; 0 or the errno.
 int Commit(Replacement_Type& File, const Before_Rename_Type* Before_Rename) {
+  if (File.Unnamed) return Commit_Unnamed(File, Before_Rename);
   Output_Type& Out = File.Out;
   Directory_Type& Dir = *Out.Work.Dir;
   int Error = Complete(File);
@@ -192,10 +212,11 @@ void Create_Replacement(Replacement_Type& File, const std::string& Dos_Name, Dur
   Directory_Type& Dir = Directory::Of(Dos_Directory);
   std::string Target = Directory::Find(Dir, Leaf);
   // A new file keeps the bits it is made with; an old one's are read at the close.
-  const mode_t Mode = Target.empty() ? Files_Work::Created_Mode() : 0;
-  if (Target.empty()) Target = Leaf;
+  const bool New = Target.empty();
+  const mode_t Mode = New ? Files_Work::Created_Mode() : 0;
+  if (New) Target = Leaf;
   Files_Work::Start_In(Dir);
-  Files_Work::Make_Work_File(Dir, Job, Directory::Host_Of(Dir, Target), File);
+  Files_Work::Make_Work_File(Dir, Job, Directory::Host_Of(Dir, Target), New, File);
   File.Target = Target;
   File.Mode = Mode;
   File.Durability = Durability;

@@ -284,12 +284,13 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
   std::string Rotated = Text;
   Rotated[Rotated.find("JOHN")] = 'j';
   const std::string Batch = Point('B', Text, 4);
-  enum class Outcome_Type { CARRIED_ON, BY_JOURNAL_TIME, IGNORED, BOTH_MERGED };
+  enum class Outcome_Type { CARRIED_ON, BY_JOURNAL_TIME, IGNORED, BOTH_MERGED, NONE_MERGED };
   const struct {
     std::string Journal;
     std::string Log;
     bool Work_File_There;  // the one the journal's W names, with the inode it notes
     Outcome_Type Outcome;
+    bool New_Record_There = false;  // BAR.ZIP, made by the killed scan
   } Cases[] = {
       {Journal(Text, 2), Text, false, Outcome_Type::CARRIED_ON},
       {Journal(Text, 2), Rotated, false, Outcome_Type::BY_JOURNAL_TIME},
@@ -298,6 +299,11 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
       {Journal(Text, 0, Batch + "W INODE " + Work + " FOO.ZIP\r\n"), Text, true, Outcome_Type::BOTH_MERGED},
       {Journal(Text, 0, Batch + "W INODE " + Work + " FOO.ZIP\r\n"), Text, false, Outcome_Type::CARRIED_ON},
       {Journal(Text, 0, Batch + "W INODE " + Work + " FOO.ZIP\r\nX\r\n"), Text, true, Outcome_Type::BOTH_MERGED},
+      // Killed while the new BAR.ZIP, unnamed, was about to be named, or after.
+      {Journal(Text, 0, Batch + "R FOO.ZIP\r\nW 00000000000000000042 - BAR.ZIP\r\n"), Text, false,
+       Outcome_Type::CARRIED_ON},
+      {Journal(Text, 0, Batch + "R FOO.ZIP\r\nW 00000000000000000042 - BAR.ZIP\r\n"), Text, false,
+       Outcome_Type::NONE_MERGED, true},
       // A torn last line is not there; a torn line before others is damage.
       {Journal(Text, 0, Batch + "R FOO.ZIP\r\nR BA"), Text, false, Outcome_Type::CARRIED_ON},
       {Journal(Text, 2).replace(33, 1, "X"), Text, false, Outcome_Type::IGNORED},
@@ -316,6 +322,7 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
     Write_File("Activity.Log", Case.Log);
     Write_File("Vantorix.Log", "2026/12/21 10:00:00.00\r\n");  // the killed scan's start
     Write_File("FileUser/FOO.ZIP", Voted);
+    if (Case.New_Record_There) Write_File("FileUser/BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n");
     std::string Journal_Text = Case.Journal;
     if (const std::size_t At = Journal_Text.find("INODE"); At != std::string::npos) {
       Write_File("FileUser/" + Work, Entry("JOHN SMITH", ' ', 'D') + "\r\n");
@@ -338,6 +345,12 @@ TEST(E2E_Scan, KilledScanIsCarriedOnWhereItStopped) {
                                 "2026/12/05 09:15 " + Name_Field(John) + "\n\r"
                                 "2026/12/06 09:40 " + Name_Field("ANN") + "\n\r"
                                 "BAR.ZIP:  " + Entry("ANN", ' ', 'D') + "\n\r");
+      EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
+                                {"FOO.ZIP", Voted}, {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));
+    } else if (Case.Outcome == Outcome_Type::NONE_MERGED) {
+      EXPECT_EQ(Scan_Output(R), "Reading Vantorix.Log...\n\rUpdating Vantorix.Log...\n\r"
+                                "2026/12/05 09:15 " + Name_Field(John) + "\n\r"
+                                "2026/12/06 09:40 " + Name_Field("ANN") + "\n\r");
       EXPECT_EQ(Records(R), (std::map<std::string, std::string>{
                                 {"FOO.ZIP", Voted}, {"BAR.ZIP", Entry("ANN", ' ', 'D') + "\r\n"}}));
     } else if (Case.Outcome == Outcome_Type::BY_JOURNAL_TIME) {
